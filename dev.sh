@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Set-up, build and run for a fresh Debian 12 machine.
+#   ./dev.sh run    install what is missing, build, start the standalone program
+#   ./dev.sh test   install what is missing, build, run every test
+set -euo pipefail
+
+cd "$(dirname "$0")"
+
+packages=(
+    juce-modules-source cmake g++ pkg-config ninja-build ccache
+    libgtest-dev libbenchmark-dev
+    clang libclang-rt-14-dev
+    xvfb xauth x11-utils imagemagick fonts-dejavu-core
+)
+
+install_missing ()
+{
+    local missing=()
+    for package in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+    done
+
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+build ()
+{
+    local dir=$1 type=$2
+    shift 2
+    local launcher=()
+    if command -v ccache >/dev/null; then
+        export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime CCACHE_NOHASHDIR=1
+        export CCACHE_BASEDIR="$PWD"
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${launcher[@]}" "$@"
+    cmake --build "$dir" --parallel "$(nproc)"
+}
+
+have_display ()
+{
+    [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1
+}
+
+case "${1:-}" in
+    run)
+        install_missing
+        build build-release Release -DQB_BUILD_TESTS=OFF -DQB_BUILD_TOOLS=OFF
+        program=build-release/plugin/Quillobrantine_artefacts/Release/Standalone/Quillobrantine
+        if ! have_display; then
+            echo
+            echo "Built $program, but there is no X display to show its window on."
+            echo "Start it from a desktop session, or under a virtual display:"
+            echo "    xvfb-run -a $program"
+            exit 1
+        fi
+        exec "$program"
+        ;;
+    test)
+        install_missing
+        build build Debug
+        # The editor and standalone tests need a display; make one when there is none.
+        if have_display; then
+            ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+        else
+            xvfb-run -a -s "-screen 0 1920x1200x24" \
+                ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+        fi
+        ;;
+    *)
+        echo "usage: $0 run|test" >&2
+        exit 2
+        ;;
+esac

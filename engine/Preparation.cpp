@@ -1,0 +1,124 @@
+#include "Processor.h"
+
+#include <cmath>
+
+float QuillobrantineAudioProcessor::rawValue (const char* parameterId) const noexcept
+{
+    return apvts.getRawParameterValue (parameterId)->load();
+}
+
+void QuillobrantineAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    currentSampleRate = sampleRate;
+
+    // The DSP objects always get two channels, so a later change between mono
+    // and stereo needs no new preparation.
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) maximumExpectedSamplesPerBlock, 2 };
+
+    compressor.prepare (spec);
+    chorus.prepare (spec);
+
+    lowPassLeft.reset();
+    lowPassRight.reset();
+    highPassLeft.reset();
+    highPassRight.reset();
+
+    compressor.reset();
+    chorus.reset();
+    reverb.setSampleRate (sampleRate);
+    reverb.reset();
+
+    lowPassLeft.reset();
+    lowPassRight.reset();
+    highPassLeft.reset();
+    highPassRight.reset();
+
+    chorus.setCentreDelay (7.5f);
+    chorus.setFeedback (0.06f);
+    compressor.setAttack (18.0f);
+    compressor.setRelease (130.0f);
+
+    const auto twoSeconds = (int) std::ceil (2.0 * sampleRate);
+
+    echoBuffer.setSize (2, std::max (twoSeconds, 1));
+    echoBuffer.clear();
+    echoWritePos = 0;
+
+    historyBuffer.setSize (2, std::max (twoSeconds, 4096));
+    historyBuffer.clear();
+
+    historyWritePos = 0;
+    reverseCounter = 0.0f;
+    loopPos = 0;
+    loopStart = 0;
+    prevLoopStart = 0;
+    loopPassCount = 0;
+    loopLength = 0;
+    prevLoopLength = 0;
+    loopPasses = 4;
+    loopSpeed = 1.0f;
+    prevLoopSpeed = 1.0f;
+    loopReversed = false;
+    prevLoopReversed = false;
+    loopXfadePos = 0;
+    loopXfadeLength = 0;
+    loopSilentFirstPass = false;
+    layerHalf = true;
+    layerDouble = false;
+    layerQuad = false;
+    stereoOffset = 0.0f;
+    tapOffset.fill (0.0f);
+    resonator.fill (0.0f);
+    tapSmooth.fill (0.0f);
+    glitchCountdown = 0;
+    glitchIndex = 0;
+    glitchLength = 0;
+    glitchStart = 0;
+    glitchDirection = 1;
+    glitchSpeed = 1.0f;
+    displayBlockCounter = 0;
+
+    for (auto& band : spectrumBands)
+        band.store (0.0f);
+
+    for (auto& point : scopeLeft)
+        point.store (0.0f);
+
+    for (auto& point : scopeRight)
+        point.store (0.0f);
+
+    lfoPhase = 0.0;
+    tiltLowState.fill (0.0f);
+    tiltHighState.fill (0.0f);
+    dustyHoldCounter = 0;
+    autoGain = 1.0f;
+
+    // Start every smoothed value at its parameter so the first block has no glide.
+    smoothedEffort = rawValue (ParamIDs::effort);
+    smoothedMotion = rawValue (ParamIDs::motion);
+    smoothedSpace = rawValue (ParamIDs::space);
+    smoothedGlue = rawValue (ParamIDs::glue);
+    smoothedWidth = rawValue (ParamIDs::width);
+    smoothedOutputDb = rawValue (ParamIDs::output);
+    smoothedMix = rawValue (ParamIDs::mix);
+    smoothedReverseAmount = rawValue (ParamIDs::reverseAmount);
+    smoothedGlitchAmount = rawValue (ParamIDs::glitchAmount);
+    smoothedMicroAmount = rawValue (ParamIDs::microAmount);
+    outputGain = juce::Decibels::decibelsToGain (smoothedOutputDb);
+
+    // Taking over the current choices and switches means the first block
+    // neither declicks nor fades a texture in that is already on.
+    lastCharacter = (int) rawValue (ParamIDs::character);
+    lastFocus = (int) rawValue (ParamIDs::focus);
+    reverseFade = rawValue (ParamIDs::reverseGrain) > 0.5f ? 1.0f : 0.0f;
+    glitchFade = rawValue (ParamIDs::glitch) > 0.5f ? 1.0f : 0.0f;
+    microFade = rawValue (ParamIDs::microLoop) > 0.5f ? 1.0f : 0.0f;
+
+    fadeRemaining = 0;
+    fadeFrom.fill (0.0f);
+    lastOutput.fill (0.0f);
+    fadeLength = declickLength (sampleRate);
+
+    // Room for the dry copy of the largest block, so processBlock never allocates.
+    dryBuffer.setSize (2, std::max (maximumExpectedSamplesPerBlock, 1));
+}

@@ -1,0 +1,40 @@
+#include <benchmark/benchmark.h>
+
+#include "Processor.h"
+
+namespace
+{
+// Stereo 48 kHz audio through the whole chain at the default parameters.
+void processBlockPerSample (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    const juce::ScopedJuceInitialiser_GUI juce;
+
+    QuillobrantineAudioProcessor processor;
+    processor.prepareToPlay (48000.0, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    juce::Random random (1);
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
+        state.ResumeTiming();
+
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.counters["ns_per_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+} // namespace
+
+BENCHMARK (processBlockPerSample)->Arg (64)->Arg (512)->Arg (2048);
+
+BENCHMARK_MAIN();
