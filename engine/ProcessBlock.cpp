@@ -155,6 +155,8 @@ void QuillobrantineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     compressor.setAttack (focus == FocusIndex::transient ? 38.0f : focus == FocusIndex::body ? 10.0f : 18.0f);
     compressor.setRelease (90.0f + 100.0f * (1.0f - glue));
 
+    // An empty block has nothing to compress, and JUCE's block asserts on it.
+    if (numSamples > 0)
     {
         juce::dsp::AudioBlock<float> block (buffer);
         compressor.process (juce::dsp::ProcessContextReplacing<float> (block));
