@@ -11,7 +11,7 @@ using Access = QuillobrantineTestAccess;
 bool isSilent (const juce::AudioBuffer<float>& buffer)
 {
     return buffer.findMinMax (0, 0, buffer.getNumSamples()).isEmpty()
-        && buffer.findMinMax (1, 0, buffer.getNumSamples()).isEmpty();
+           && buffer.findMinMax (1, 0, buffer.getNumSamples()).isEmpty();
 }
 
 TEST (Preparation, SizesTheMemoriesAndTheDeclickForTheRate)

@@ -12,7 +12,8 @@ class FixedTempoPlayHead final : public juce::AudioPlayHead
 {
 public:
     explicit FixedTempoPlayHead (juce::Optional<double> bpmToReport, bool hasPosition = true)
-        : bpm (bpmToReport), positionAvailable (hasPosition)
+        : bpm (bpmToReport)
+        , positionAvailable (hasPosition)
     {
     }
 
