@@ -225,6 +225,27 @@ TEST (CharacterStage, BandStaysStableAtEveryHostRate)
 }
 
 //==============================================================================
+TEST (CharacterStage, BandFiltersLetAFadingTailReachZero)
+{
+    // Without flush-to-zero, as on a thread that never set it: a tiny impulse
+    // leaves the band's states far below audibility by the block's end, and
+    // the next silent block must be exactly silent rather than a long crawl
+    // through subnormal values.
+    auto processor = makeProcessor (48000.0, 512);
+    Access::updateCharacterFilters (*processor, CharacterIndex::warm, FocusIndex::body, 0.37f);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0e-6f);
+    buffer.setSample (1, 0, -1.0e-6f);
+    Access::filterCharacterBand (*processor, buffer);
+    EXPECT_NE (buffer.getSample (0, 1), 0.0f);
+
+    buffer.clear();
+    Access::filterCharacterBand (*processor, buffer);
+    EXPECT_EQ (peakOf (buffer), 0.0f);
+}
+
 TEST (CharacterStage, OnlyDustyTurnsSilenceIntoNoise)
 {
     for (const auto character : characters)

@@ -59,6 +59,7 @@ struct QuillobrantineTestAccess
     }
     static void shapeCharacter (P& p, juce::AudioBuffer<float>& b, int character, float effort, float motion) { p.shapeCharacter (b, character, effort, motion); }
     static void updateCharacterFilters (P& p, int character, int focus, float effort) { p.updateCharacterFilters (character, focus, effort); }
+    static void filterCharacterBand (P& p, juce::AudioBuffer<float>& b) { p.filterCharacterBand (b); }
     static void processChorus (P& p, juce::AudioBuffer<float>& b) { p.processChorus (b); }
     static void processEcho (P& p, juce::AudioBuffer<float>& b, float amount, float feedback, float delayMs, float crossFeed)
     {
