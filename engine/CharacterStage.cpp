@@ -155,7 +155,7 @@ juce::Reverb::Parameters QuillobrantineAudioProcessor::reverbSettings (int chara
 }
 
 juce::dsp::IIR::Coefficients<float>::Ptr QuillobrantineAudioProcessor::shareCoefficients (juce::dsp::IIR::Filter<float>& left,
-                                                                                         juce::dsp::IIR::Filter<float>& right)
+                                                                                          juce::dsp::IIR::Filter<float>& right)
 {
     // A second-order pass-through: the filters size their state for the
     // sections that later replace it, and the array form reserves the room
@@ -390,8 +390,9 @@ void QuillobrantineAudioProcessor::processChorus (juce::AudioBuffer<float>& buff
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
 
-    // The chorus insists on the two channels it was prepared for.
-    if (numChannels == 0)
+    // With nothing to process the chorus would change nothing, but it asserts
+    // on an empty block; and it insists on the two channels it was prepared for.
+    if (numChannels == 0 || numSamples == 0)
         return;
 
     if (numChannels > 1)

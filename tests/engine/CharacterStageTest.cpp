@@ -650,3 +650,31 @@ TEST (CharacterStage, BlocksAllocateNothingWhateverTheCharacter)
         }
     }
 }
+
+TEST (CharacterStage, EmptyBlocksChangeNoFrameState)
+{
+    for (const auto character : characters)
+    {
+        auto processor = makeProcessor (48000.0, 512);
+        auto& p = *processor;
+
+        juce::AudioBuffer<float> warmUp (2, 100);
+        signals::fillSine (warmUp, 300.0, 48000.0, 0.5f);
+        Access::processCharacter (p, warmUp, character, FocusIndex::body, 0.6f, 0.5f, 0.5f);
+
+        const auto phase = Access::lfoPhase (p);
+        const auto counter = Access::dustyHoldCounter (p);
+        const auto echoPos = Access::echoWritePos (p);
+
+        juce::AudioBuffer<float> noSamples (2, 0);
+        Access::processCharacter (p, noSamples, character, FocusIndex::air, 0.6f, 0.5f, 0.5f);
+
+        // The bus rules never give a block without channels; it must still be harmless.
+        juce::AudioBuffer<float> noChannels (0, 0);
+        Access::processCharacter (p, noChannels, character, FocusIndex::air, 0.6f, 0.5f, 0.5f);
+
+        EXPECT_EQ (Access::lfoPhase (p), phase) << characterName (character);
+        EXPECT_EQ (Access::dustyHoldCounter (p), counter) << characterName (character);
+        EXPECT_EQ (Access::echoWritePos (p), echoPos) << characterName (character);
+    }
+}
