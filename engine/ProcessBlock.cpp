@@ -144,6 +144,8 @@ void QuillobrantineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
         lastFocus = focus;
     }
 
+    processCharacter (buffer, character, focus, smoothedEffort, smoothedMotion, smoothedSpace);
+
     focusTilt (buffer, focus, smoothedEffort);
 
     const auto effort = smoothedEffort;

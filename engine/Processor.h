@@ -68,6 +68,55 @@ private:
     float rawValue (const char* parameterId) const noexcept;
 
     // Character stage.
+    struct CharacterRamps
+    {
+        float lowRamp;
+        float highRamp;
+        float drive;
+    };
+
+    struct CharacterCutoffs
+    {
+        float lowPassHz;
+        float highPassHz;
+    };
+
+    struct ChorusSettings
+    {
+        float rate;
+        float depth;
+        float feedback;
+        float mix;
+    };
+
+    struct EchoSettings
+    {
+        bool active;
+        float amount;
+        float feedback;
+        float delayMs;
+        float crossFeed;
+    };
+
+    static float normalisedTanh (float x, float drive) noexcept;
+    static CharacterRamps characterRamps (float effort) noexcept;
+    static float shaperDrive (int character, const CharacterRamps& ramps) noexcept;
+    static int dustyHoldLength (const CharacterRamps& ramps) noexcept;
+    static float dustySteps (float effort, const CharacterRamps& ramps) noexcept;
+    static CharacterCutoffs characterCutoffs (int character, int focus, float effort, double sampleRate) noexcept;
+    static ChorusSettings chorusSettings (int character, float motion, const CharacterRamps& ramps) noexcept;
+    static EchoSettings echoSettings (int character, float motion, float space, const CharacterRamps& ramps) noexcept;
+    static int echoDelaySamples (float delayMs, double sampleRate, int echoLength) noexcept;
+    static juce::Reverb::Parameters reverbSettings (int character, float space, const CharacterRamps& ramps) noexcept;
+    static juce::dsp::IIR::Coefficients<float>::Ptr shareCoefficients (juce::dsp::IIR::Filter<float>& left,
+                                                                        juce::dsp::IIR::Filter<float>& right);
+
+    void processCharacter (juce::AudioBuffer<float>& buffer, int character, int focus, float effort, float motion, float space) noexcept;
+    void shapeCharacter (juce::AudioBuffer<float>& buffer, int character, float effort, float motion) noexcept;
+    void updateCharacterFilters (int character, int focus, float effort) noexcept;
+    void filterCharacterBand (juce::AudioBuffer<float>& buffer) noexcept;
+    void processChorus (juce::AudioBuffer<float>& buffer) noexcept;
+    void processEcho (juce::AudioBuffer<float>& buffer, float amount, float feedback, float delayMs, float crossFeed) noexcept;
 
     // Texture engine.
 
@@ -80,6 +129,9 @@ private:
     juce::dsp::IIR::Filter<float> lowPassRight;
     juce::dsp::IIR::Filter<float> highPassLeft;
     juce::dsp::IIR::Filter<float> highPassRight;
+    // Each pair shares one set, made here once and rewritten in place per block so the audio thread never allocates.
+    juce::dsp::IIR::Coefficients<float>::Ptr lowPassCoefficients = shareCoefficients (lowPassLeft, lowPassRight);
+    juce::dsp::IIR::Coefficients<float>::Ptr highPassCoefficients = shareCoefficients (highPassLeft, highPassRight);
     juce::AudioBuffer<float> echoBuffer;
     juce::AudioBuffer<float> historyBuffer;
 

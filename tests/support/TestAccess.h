@@ -38,4 +38,41 @@ struct QuillobrantineTestAccess
 
     static float smoothStep (float t) { return P::smoothStep (t); }
     static float measureRms (const juce::AudioBuffer<float>& b) { return P::measureRms (b); }
+
+    // Character stage.
+    using CharacterRamps = P::CharacterRamps;
+    using Filter = juce::dsp::IIR::Filter<float>;
+
+    static float normalisedTanh (float x, float drive) { return P::normalisedTanh (x, drive); }
+    static CharacterRamps characterRamps (float effort) { return P::characterRamps (effort); }
+    static float shaperDrive (int character, float effort) { return P::shaperDrive (character, P::characterRamps (effort)); }
+    static int dustyHoldLength (float effort) { return P::dustyHoldLength (P::characterRamps (effort)); }
+    static float dustySteps (float effort) { return P::dustySteps (effort, P::characterRamps (effort)); }
+    static auto characterCutoffs (int character, int focus, float effort, double rate) { return P::characterCutoffs (character, focus, effort, rate); }
+    static auto chorusSettings (int character, float effort, float motion) { return P::chorusSettings (character, motion, P::characterRamps (effort)); }
+    static auto echoSettings (int character, float effort, float motion, float space) { return P::echoSettings (character, motion, space, P::characterRamps (effort)); }
+    static auto reverbSettings (int character, float effort, float space) { return P::reverbSettings (character, space, P::characterRamps (effort)); }
+
+    static void processCharacter (P& p, juce::AudioBuffer<float>& b, int character, int focus, float effort, float motion, float space)
+    {
+        p.processCharacter (b, character, focus, effort, motion, space);
+    }
+    static void shapeCharacter (P& p, juce::AudioBuffer<float>& b, int character, float effort, float motion) { p.shapeCharacter (b, character, effort, motion); }
+    static void updateCharacterFilters (P& p, int character, int focus, float effort) { p.updateCharacterFilters (character, focus, effort); }
+    static void filterCharacterBand (P& p, juce::AudioBuffer<float>& b) { p.filterCharacterBand (b); }
+    static void processChorus (P& p, juce::AudioBuffer<float>& b) { p.processChorus (b); }
+    static void processEcho (P& p, juce::AudioBuffer<float>& b, float amount, float feedback, float delayMs, float crossFeed)
+    {
+        p.processEcho (b, amount, feedback, delayMs, crossFeed);
+    }
+
+    static juce::dsp::Chorus<float>& chorus (P& p) { return p.chorus; }
+    static Filter& lowPassLeft (P& p) { return p.lowPassLeft; }
+    static Filter& lowPassRight (P& p) { return p.lowPassRight; }
+    static Filter& highPassLeft (P& p) { return p.highPassLeft; }
+    static Filter& highPassRight (P& p) { return p.highPassRight; }
+    static double& lfoPhase (P& p) { return p.lfoPhase; }
+    static std::array<float, 2>& dustyHeld (P& p) { return p.dustyHeld; }
+    static int& dustyHoldCounter (P& p) { return p.dustyHoldCounter; }
+    static int& echoWritePos (P& p) { return p.echoWritePos; }
 };
