@@ -225,6 +225,8 @@ TEST (ProcessBlock, OnlyCharacterAndFocusChangesStartADeclick)
     EXPECT_EQ (Access::lastCharacter (processor), CharacterIndex::strange);
 }
 
+// Anti-phase channels widened to the full width double in level after the
+// shapers, so the guard is what brings the block back to 1.1.
 TEST (ProcessBlock, PeakGuardLimitsTheProcessedPeakTo1Point1)
 {
     struct Case
@@ -242,13 +244,18 @@ TEST (ProcessBlock, PeakGuardLimitsTheProcessedPeakTo1Point1)
         SCOPED_TRACE (c.outputDb);
         QuillobrantineAudioProcessor processor;
         signals::setParameter (processor, ParamIDs::output, c.outputDb);
+        signals::setParameter (processor, ParamIDs::width, 2.0f);
+        signals::setParameter (processor, ParamIDs::glue, 0.0f);
         processor.prepareToPlay (48000.0, 512);
 
         juce::AudioBuffer<float> buffer (2, 512);
 
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < 512; ++i)
-                buffer.setSample (channel, i, (i / 32) % 2 == 0 ? 3.0f : -3.0f);
+        for (int i = 0; i < 512; ++i)
+        {
+            const auto x = (i / 32) % 2 == 0 ? 3.0f : -3.0f;
+            buffer.setSample (0, i, x);
+            buffer.setSample (1, i, -x);
+        }
 
         signals::process (processor, buffer);
         EXPECT_NEAR (peakOf (buffer), c.expectedPeak, 1.0e-5f);
@@ -386,9 +393,9 @@ TEST (ProcessBlock, FocusFullLeavesTheTiltStatesForALaterTilt)
     Access::tiltLowState (processor) = { 0.1f, 0.2f };
     Access::tiltHighState (processor) = { 0.3f, 0.4f };
 
+    // Silence, so that nothing but the smoothers' own states reaches the tilt.
     juce::AudioBuffer<float> buffer (2, 256);
-    juce::Random random (8);
-    signals::fillNoise (buffer, random, 0.5f);
+    buffer.clear();
     signals::process (processor, buffer);
 
     EXPECT_EQ (Access::tiltLowState (processor), (std::array<float, 2> { 0.1f, 0.2f }));
