@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Processor.h"
+#include "SurpriseDiceButton.h"
 
 // The tests' one door into the processor's private state.
 struct QuillobrantineTestAccess
@@ -38,4 +39,9 @@ struct QuillobrantineTestAccess
 
     static float smoothStep (float t) { return P::smoothStep (t); }
     static float measureRms (const juce::AudioBuffer<float>& b) { return P::measureRms (b); }
+
+    // Surprise Dice button.
+    static float& glow (SurpriseDiceButton& b) { return b.glow; }
+    static void tick (SurpriseDiceButton& b) { b.timerCallback(); }
+    static bool isAnimating (const SurpriseDiceButton& b) { return b.isTimerRunning(); }
 };
