@@ -1,8 +1,9 @@
 #pragma once
 
 #include "Processor.h"
+#include "SurpriseDiceButton.h"
 
-// The tests' one door into the processor's private state.
+// The tests' one door into the private state of the processor and the editor's classes.
 struct QuillobrantineTestAccess
 {
     using P = QuillobrantineAudioProcessor;
@@ -75,4 +76,9 @@ struct QuillobrantineTestAccess
     static std::array<float, 2>& dustyHeld (P& p) { return p.dustyHeld; }
     static int& dustyHoldCounter (P& p) { return p.dustyHoldCounter; }
     static int& echoWritePos (P& p) { return p.echoWritePos; }
+
+    // Surprise Dice button.
+    static float& glow (SurpriseDiceButton& b) { return b.glow; }
+    static void tick (SurpriseDiceButton& b) { b.timerCallback(); }
+    static bool isAnimating (const SurpriseDiceButton& b) { return b.isTimerRunning(); }
 };
