@@ -92,12 +92,12 @@ float QuillobrantineAudioProcessor::characterWidthFactor (int character, float e
 {
     switch (character)
     {
-        case CharacterIndex::wide:    return effort * 0.52f + 1.42f;
-        case CharacterIndex::deep:    return 0.72f;
-        case CharacterIndex::alive:   return effort * 0.24f + 1.18f;
-        case CharacterIndex::dusty:   return 0.8f;
+        case CharacterIndex::wide: return effort * 0.52f + 1.42f;
+        case CharacterIndex::deep: return 0.72f;
+        case CharacterIndex::alive: return effort * 0.24f + 1.18f;
+        case CharacterIndex::dusty: return 0.8f;
         case CharacterIndex::strange: return effort * 0.34f + 1.22f;
-        default:                      return 1.0f;
+        default: return 1.0f;
     }
 }
 
@@ -152,9 +152,12 @@ void QuillobrantineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
 
     compressor.setThreshold (-5.0f - 17.0f * c);
     compressor.setRatio (1.05f + 3.8f * c);
-    compressor.setAttack (focus == FocusIndex::transient ? 38.0f : focus == FocusIndex::body ? 10.0f : 18.0f);
+    compressor.setAttack (focus == FocusIndex::transient ? 38.0f : focus == FocusIndex::body ? 10.0f
+                                                                                             : 18.0f);
     compressor.setRelease (90.0f + 100.0f * (1.0f - glue));
 
+    // An empty block has nothing to compress, and JUCE's block asserts on it.
+    if (numSamples > 0)
     {
         juce::dsp::AudioBlock<float> block (buffer);
         compressor.process (juce::dsp::ProcessContextReplacing<float> (block));

@@ -20,59 +20,59 @@ void noteAllocation() noexcept
 } // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
- #define QB_COUNT_IN_OPERATOR_NEW 1
+#define QB_COUNT_IN_OPERATOR_NEW 1
 #elif defined(__has_feature)
- #if __has_feature(address_sanitizer)
-  #define QB_COUNT_IN_OPERATOR_NEW 1
- #endif
+#if __has_feature(address_sanitizer)
+#define QB_COUNT_IN_OPERATOR_NEW 1
+#endif
 #endif
 
 #ifndef QB_COUNT_IN_OPERATOR_NEW
- #define QB_COUNT_IN_OPERATOR_NEW 0
+#define QB_COUNT_IN_OPERATOR_NEW 0
 
 extern "C"
 {
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
-void* __libc_memalign (std::size_t, std::size_t);
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
 
-void* malloc (std::size_t size)
-{
-    noteAllocation();
-    return __libc_malloc (size);
-}
+    void* malloc (std::size_t size)
+    {
+        noteAllocation();
+        return __libc_malloc (size);
+    }
 
-void* calloc (std::size_t count, std::size_t size)
-{
-    noteAllocation();
-    return __libc_calloc (count, size);
-}
+    void* calloc (std::size_t count, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_calloc (count, size);
+    }
 
-void* realloc (void* memory, std::size_t size)
-{
-    noteAllocation();
-    return __libc_realloc (memory, size);
-}
+    void* realloc (void* memory, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_realloc (memory, size);
+    }
 
-void* aligned_alloc (std::size_t alignment, std::size_t size)
-{
-    noteAllocation();
-    return __libc_memalign (alignment, size);
-}
+    void* aligned_alloc (std::size_t alignment, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
 
-void* memalign (std::size_t alignment, std::size_t size)
-{
-    noteAllocation();
-    return __libc_memalign (alignment, size);
-}
+    void* memalign (std::size_t alignment, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
 
-int posix_memalign (void** result, std::size_t alignment, std::size_t size)
-{
-    noteAllocation();
-    *result = __libc_memalign (alignment, size);
-    return *result != nullptr ? 0 : 12; // ENOMEM
-}
+    int posix_memalign (void** result, std::size_t alignment, std::size_t size)
+    {
+        noteAllocation();
+        *result = __libc_memalign (alignment, size);
+        return *result != nullptr ? 0 : 12; // ENOMEM
+    }
 }
 #endif
 
@@ -104,7 +104,8 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 } // namespace
 
 ScopedAllocationCounter::ScopedAllocationCounter() noexcept
-    : startCount (allocationsOnThisThread), wasCounting (countingOnThisThread)
+    : startCount (allocationsOnThisThread)
+    , wasCounting (countingOnThisThread)
 {
     countingOnThisThread = true;
 }
@@ -123,11 +124,25 @@ void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
 void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
