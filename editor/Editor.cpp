@@ -16,8 +16,8 @@ void styleTextButton (juce::TextButton& button, bool emphasised)
 } // namespace
 
 QuillobrantineAudioProcessorEditor::QuillobrantineAudioProcessorEditor (QuillobrantineAudioProcessor& processorToEdit)
-    : juce::AudioProcessorEditor (processorToEdit),
-      audioProcessor (processorToEdit)
+    : juce::AudioProcessorEditor (processorToEdit)
+    , audioProcessor (processorToEdit)
 {
     const auto setupRotaryKnob = [this] (juce::Slider& slider, const juce::String& suffix)
     {
@@ -113,7 +113,8 @@ QuillobrantineAudioProcessorEditor::QuillobrantineAudioProcessorEditor (Quillobr
     microAmountAttachment = std::make_unique<SliderAttachment> (apvts, ParamIDs::microAmount, microAmountSlider);
 
     // Assigned after the attachments, which install the parameters' own text.
-    const auto wholePercent = [] (double value) { return juce::String (juce::roundToInt (value * 100.0)); };
+    const auto wholePercent = [] (double value)
+    { return juce::String (juce::roundToInt (value * 100.0)); };
     motionKnob.textFromValueFunction = wholePercent;
     spaceKnob.textFromValueFunction = wholePercent;
     glueKnob.textFromValueFunction = wholePercent;
@@ -189,8 +190,7 @@ QuillobrantineAudioProcessorEditor::QuillobrantineAudioProcessorEditor (Quillobr
         styleLabel (*label, 12.0f, amberColour);
 
     // The knobs' read-outs stay hidden: the face shows them in its own way.
-    for (auto* label : { &effortCaption, &effortValueLabel, &motionValueLabel, &spaceValueLabel, &glueValueLabel,
-                         &widthValueLabel, &outputValueLabel })
+    for (auto* label : { &effortCaption, &effortValueLabel, &motionValueLabel, &spaceValueLabel, &glueValueLabel, &widthValueLabel, &outputValueLabel })
         label->setAlpha (0.0f);
 
     for (auto* label : { &reverseAmountValueLabel, &glitchAmountValueLabel, &microAmountValueLabel })
@@ -207,15 +207,13 @@ QuillobrantineAudioProcessorEditor::~QuillobrantineAudioProcessorEditor()
     for (auto* button : modeButtons())
         button->setLookAndFeel (nullptr);
 
-    for (auto* button : { &previousPresetButton, &nextPresetButton, &savePresetButton, &flipToggle,
-                          &reverseGrainButton, &glitchButton, &microLoopButton })
+    for (auto* button : { &previousPresetButton, &nextPresetButton, &savePresetButton, &flipToggle, &reverseGrainButton, &glitchButton, &microLoopButton })
         button->setLookAndFeel (nullptr);
 }
 
 std::array<juce::Slider*, 9> QuillobrantineAudioProcessorEditor::sliders()
 {
-    return { &effortKnob, &motionKnob, &spaceKnob, &glueKnob, &widthKnob, &outputKnob,
-             &reverseAmountSlider, &glitchAmountSlider, &microAmountSlider };
+    return { &effortKnob, &motionKnob, &spaceKnob, &glueKnob, &widthKnob, &outputKnob, &reverseAmountSlider, &glitchAmountSlider, &microAmountSlider };
 }
 
 std::array<juce::TextButton*, 10> QuillobrantineAudioProcessorEditor::modeButtons()

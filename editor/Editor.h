@@ -66,11 +66,8 @@ private:
     juce::Label microAmountValueLabel;
 
     // Indexed by the choice parameters' indices.
-    std::array<juce::TextButton, 6> characterButtons { juce::TextButton { "Warm" }, juce::TextButton { "Wide" },
-                                                       juce::TextButton { "Deep" }, juce::TextButton { "Alive" },
-                                                       juce::TextButton { "Dusty" }, juce::TextButton { "Strange" } };
-    std::array<juce::TextButton, 4> focusButtons { juce::TextButton { "Transient" }, juce::TextButton { "Body" },
-                                                   juce::TextButton { "Air" }, juce::TextButton { "Full" } };
+    std::array<juce::TextButton, 6> characterButtons { juce::TextButton { "Warm" }, juce::TextButton { "Wide" }, juce::TextButton { "Deep" }, juce::TextButton { "Alive" }, juce::TextButton { "Dusty" }, juce::TextButton { "Strange" } };
+    std::array<juce::TextButton, 4> focusButtons { juce::TextButton { "Transient" }, juce::TextButton { "Body" }, juce::TextButton { "Air" }, juce::TextButton { "Full" } };
 
     SurpriseDiceButton diceButton;
 

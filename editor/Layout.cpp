@@ -7,8 +7,7 @@ juce::Rectangle<int> QuillobrantineAudioProcessorEditor::scaleRect (int x, int y
     const auto sx = (float) getWidth() / (float) designWidth;
     const auto sy = (float) getHeight() / (float) designHeight;
 
-    return { juce::roundToInt ((float) x * sx), juce::roundToInt ((float) y * sy),
-             juce::roundToInt ((float) w * sx), juce::roundToInt ((float) h * sy) };
+    return { juce::roundToInt ((float) x * sx), juce::roundToInt ((float) y * sy), juce::roundToInt ((float) w * sx), juce::roundToInt ((float) h * sy) };
 }
 
 void QuillobrantineAudioProcessorEditor::resized()

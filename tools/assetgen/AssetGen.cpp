@@ -28,22 +28,58 @@ const juce::Colour faceBottom { 0xff051918 };
 // Where the editor's controls sit and what its paint draws over the skin;
 // captions must stay clear of both. Only the preview uses them.
 const juce::Rectangle<int> controlRects[] = {
-    { 454, 20, 42, 36 }, { 504, 20, 404, 36 }, { 916, 20, 42, 36 }, { 968, 20, 84, 36 },
-    { 76, 231, 138, 55 }, { 228, 231, 138, 55 }, { 76, 298, 138, 55 }, { 228, 298, 138, 55 },
-    { 76, 364, 138, 55 }, { 228, 364, 138, 55 }, { 1053, 231, 145, 55 }, { 1233, 231, 139, 55 },
-    { 1053, 298, 145, 55 }, { 1233, 298, 139, 55 }, { 565, 174, 308, 308 }, { 590, 482, 275, 194 },
-    { 689, 648, 77, 22 }, { 231, 706, 34, 34 }, { 274, 706, 151, 32 }, { 677, 706, 34, 34 },
-    { 721, 706, 151, 32 }, { 1154, 706, 34, 34 }, { 1197, 706, 151, 32 }, { 150, 811, 137, 137 },
-    { 400, 811, 137, 137 }, { 658, 811, 137, 137 }, { 914, 811, 137, 137 }, { 1160, 812, 137, 137 },
-    { 428, 707, 39, 28 }, { 878, 707, 39, 28 }, { 1352, 707, 36, 28 },
+    { 454, 20, 42, 36 },
+    { 504, 20, 404, 36 },
+    { 916, 20, 42, 36 },
+    { 968, 20, 84, 36 },
+    { 76, 231, 138, 55 },
+    { 228, 231, 138, 55 },
+    { 76, 298, 138, 55 },
+    { 228, 298, 138, 55 },
+    { 76, 364, 138, 55 },
+    { 228, 364, 138, 55 },
+    { 1053, 231, 145, 55 },
+    { 1233, 231, 139, 55 },
+    { 1053, 298, 145, 55 },
+    { 1233, 298, 139, 55 },
+    { 565, 174, 308, 308 },
+    { 590, 482, 275, 194 },
+    { 689, 648, 77, 22 },
+    { 231, 706, 34, 34 },
+    { 274, 706, 151, 32 },
+    { 677, 706, 34, 34 },
+    { 721, 706, 151, 32 },
+    { 1154, 706, 34, 34 },
+    { 1197, 706, 151, 32 },
+    { 150, 811, 137, 137 },
+    { 400, 811, 137, 137 },
+    { 658, 811, 137, 137 },
+    { 914, 811, 137, 137 },
+    { 1160, 812, 137, 137 },
+    { 428, 707, 39, 28 },
+    { 878, 707, 39, 28 },
+    { 1352, 707, 36, 28 },
 };
 
 const juce::Rectangle<int> paintedRects[] = {
-    { 438, 18, 598, 42 }, { 72, 226, 145, 64 }, { 72, 293, 145, 64 }, { 72, 359, 145, 64 },
-    { 224, 226, 146, 64 }, { 224, 293, 146, 64 }, { 224, 359, 146, 64 }, { 1047, 226, 151, 64 },
-    { 1047, 293, 151, 64 }, { 1200, 226, 142, 64 }, { 1200, 293, 142, 64 }, { 220, 697, 249, 52 },
-    { 666, 697, 250, 52 }, { 1143, 697, 248, 52 }, { 910, 278, 104, 112 }, { 72, 518, 478, 130 },
-    { 1007, 518, 373, 130 }, { 915, 520, 71, 126 },
+    { 438, 18, 598, 42 },
+    { 72, 226, 145, 64 },
+    { 72, 293, 145, 64 },
+    { 72, 359, 145, 64 },
+    { 224, 226, 146, 64 },
+    { 224, 293, 146, 64 },
+    { 224, 359, 146, 64 },
+    { 1047, 226, 151, 64 },
+    { 1047, 293, 151, 64 },
+    { 1200, 226, 142, 64 },
+    { 1200, 293, 142, 64 },
+    { 220, 697, 249, 52 },
+    { 666, 697, 250, 52 },
+    { 1143, 697, 248, 52 },
+    { 910, 278, 104, 112 },
+    { 72, 518, 478, 130 },
+    { 1007, 518, 373, 130 },
+    { 915, 520, 71, 126 },
 };
 
 juce::Font sansFont (float height, bool bold, float kerning = 0.0f)
@@ -60,8 +96,7 @@ juce::Font serifFont (float height, float kerning = 0.0f)
     return font;
 }
 
-void drawCaption (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
-                  juce::Colour colour, float height, juce::Justification justification)
+void drawCaption (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Colour colour, float height, juce::Justification justification)
 {
     g.setFont (sansFont (height, true, 0.16f));
     g.setColour (juce::Colours::black.withAlpha (0.55f));
@@ -77,16 +112,13 @@ void drawSectionTitle (juce::Graphics& g, const juce::String& text, juce::Rectan
     const auto textWidth = font.getStringWidthFloat (text) + 24.0f;
     const auto centreY = area.getCentreY();
 
-    juce::ColourGradient left (brass.withAlpha (0.0f), area.getX(), centreY,
-                               brass.withAlpha (0.7f), area.getCentreX() - textWidth * 0.5f, centreY, false);
+    juce::ColourGradient left (brass.withAlpha (0.0f), area.getX(), centreY, brass.withAlpha (0.7f), area.getCentreX() - textWidth * 0.5f, centreY, false);
     g.setGradientFill (left);
     g.fillRect (juce::Rectangle<float> (area.getX(), centreY - 0.5f, area.getWidth() * 0.5f - textWidth * 0.5f, 1.0f));
 
-    juce::ColourGradient right (brass.withAlpha (0.7f), area.getCentreX() + textWidth * 0.5f, centreY,
-                                brass.withAlpha (0.0f), area.getRight(), centreY, false);
+    juce::ColourGradient right (brass.withAlpha (0.7f), area.getCentreX() + textWidth * 0.5f, centreY, brass.withAlpha (0.0f), area.getRight(), centreY, false);
     g.setGradientFill (right);
-    g.fillRect (juce::Rectangle<float> (area.getCentreX() + textWidth * 0.5f, centreY - 0.5f,
-                                        area.getWidth() * 0.5f - textWidth * 0.5f, 1.0f));
+    g.fillRect (juce::Rectangle<float> (area.getCentreX() + textWidth * 0.5f, centreY - 0.5f, area.getWidth() * 0.5f - textWidth * 0.5f, 1.0f));
 
     g.setFont (font);
     g.setColour (juce::Colours::black.withAlpha (0.5f));
@@ -101,13 +133,11 @@ void drawPlate (juce::Graphics& g, juce::Rectangle<float> area, float corner)
     g.setColour (juce::Colours::black.withAlpha (0.35f));
     g.fillRoundedRectangle (area.expanded (3.0f).translated (0.0f, 2.0f), corner + 3.0f);
 
-    juce::ColourGradient fill (juce::Colour (0xff0a2726), area.getX(), area.getY(),
-                               juce::Colour (0xff061a1a), area.getX(), area.getBottom(), false);
+    juce::ColourGradient fill (juce::Colour (0xff0a2726), area.getX(), area.getY(), juce::Colour (0xff061a1a), area.getX(), area.getBottom(), false);
     g.setGradientFill (fill);
     g.fillRoundedRectangle (area, corner);
 
-    juce::ColourGradient rim (sage.withAlpha (0.22f), area.getX(), area.getY(),
-                              brass.withAlpha (0.08f), area.getX(), area.getBottom(), false);
+    juce::ColourGradient rim (sage.withAlpha (0.22f), area.getX(), area.getY(), brass.withAlpha (0.08f), area.getX(), area.getBottom(), false);
     g.setGradientFill (rim);
     g.drawRoundedRectangle (area.reduced (0.5f), corner, 1.0f);
 }
@@ -118,8 +148,7 @@ void drawScrew (juce::Graphics& g, juce::Point<float> centre, float angle)
     g.setColour (juce::Colours::black.withAlpha (0.6f));
     g.fillEllipse (centre.x - r - 1.5f, centre.y - r - 0.5f, 2.0f * r + 3.0f, 2.0f * r + 3.0f);
 
-    juce::ColourGradient head (brass.brighter (0.4f), centre.x - r, centre.y - r,
-                               brass.darker (0.9f), centre.x + r, centre.y + r, false);
+    juce::ColourGradient head (brass.brighter (0.4f), centre.x - r, centre.y - r, brass.darker (0.9f), centre.x + r, centre.y + r, false);
     g.setGradientFill (head);
     g.fillEllipse (centre.x - r, centre.y - r, 2.0f * r, 2.0f * r);
 
@@ -130,8 +159,7 @@ void drawScrew (juce::Graphics& g, juce::Point<float> centre, float angle)
 }
 
 // Tick marks around a rotary control, over the same sweep the knobs turn through.
-void drawScale (juce::Graphics& g, juce::Point<float> centre, float innerRadius, float outerRadius,
-                int ticks, int majorEvery, juce::Colour colour)
+void drawScale (juce::Graphics& g, juce::Point<float> centre, float innerRadius, float outerRadius, int ticks, int majorEvery, juce::Colour colour)
 {
     const auto start = juce::MathConstants<float>::pi * 1.25f;
     const auto end = juce::MathConstants<float>::pi * 2.75f;
@@ -155,13 +183,11 @@ void drawScale (juce::Graphics& g, juce::Point<float> centre, float innerRadius,
 // The well a knob sits in: a soft shadow ring with a faint warm glow.
 void drawKnobWell (juce::Graphics& g, juce::Point<float> centre, float radius)
 {
-    juce::ColourGradient glow (amber.withAlpha (0.1f), centre.x, centre.y,
-                               amber.withAlpha (0.0f), centre.x + radius * 1.35f, centre.y, true);
+    juce::ColourGradient glow (amber.withAlpha (0.1f), centre.x, centre.y, amber.withAlpha (0.0f), centre.x + radius * 1.35f, centre.y, true);
     g.setGradientFill (glow);
     g.fillEllipse (centre.x - radius * 1.35f, centre.y - radius * 1.35f, radius * 2.7f, radius * 2.7f);
 
-    juce::ColourGradient well (juce::Colour (0xff021010), centre.x, centre.y - radius,
-                               juce::Colour (0xff0e3533), centre.x, centre.y + radius, false);
+    juce::ColourGradient well (juce::Colour (0xff021010), centre.x, centre.y - radius, juce::Colour (0xff0e3533), centre.x, centre.y + radius, false);
     g.setGradientFill (well);
     g.fillEllipse (centre.x - radius, centre.y - radius, radius * 2.0f, radius * 2.0f);
 
@@ -174,8 +200,7 @@ void drawMonogram (juce::Graphics& g, juce::Rectangle<float> area, float alpha)
     const auto centre = area.getCentre();
     const auto r = juce::jmin (area.getWidth(), area.getHeight()) * 0.5f;
 
-    juce::ColourGradient ring (brass.brighter (0.3f).withAlpha (alpha), centre.x, centre.y - r,
-                               brass.darker (0.5f).withAlpha (alpha), centre.x, centre.y + r, false);
+    juce::ColourGradient ring (brass.brighter (0.3f).withAlpha (alpha), centre.x, centre.y - r, brass.darker (0.5f).withAlpha (alpha), centre.x, centre.y + r, false);
     g.setGradientFill (ring);
     g.drawEllipse (area.reduced (r * 0.04f), r * 0.08f);
     g.drawEllipse (area.reduced (r * 0.2f), r * 0.02f);
@@ -192,8 +217,7 @@ void drawMonogram (juce::Graphics& g, juce::Rectangle<float> area, float alpha)
 
     g.setColour (cream.withAlpha (alpha));
     g.setFont (sansFont (r * 0.3f, true, 0.2f));
-    g.drawText ("DVA", juce::Rectangle<float> (centre.x - r, centre.y + r * 0.28f, r * 2.0f, r * 0.36f),
-                juce::Justification::centred, false);
+    g.drawText ("DVA", juce::Rectangle<float> (centre.x - r, centre.y + r * 0.28f, r * 2.0f, r * 0.36f), juce::Justification::centred, false);
 }
 
 void drawFace (juce::Graphics& g)
@@ -215,13 +239,11 @@ void drawFace (juce::Graphics& g)
     }
 
     // A light falling on the centre of the face from above.
-    juce::ColourGradient light (mint.withAlpha (0.09f), 719.0f, 260.0f,
-                                mint.withAlpha (0.0f), 719.0f + 640.0f, 260.0f, true);
+    juce::ColourGradient light (mint.withAlpha (0.09f), 719.0f, 260.0f, mint.withAlpha (0.0f), 719.0f + 640.0f, 260.0f, true);
     g.setGradientFill (light);
     g.fillRect (bounds);
 
-    juce::ColourGradient vignette (juce::Colours::transparentBlack, 724.0f, 525.0f,
-                                   juce::Colours::black.withAlpha (0.45f), 0.0f, 0.0f, true);
+    juce::ColourGradient vignette (juce::Colours::transparentBlack, 724.0f, 525.0f, juce::Colours::black.withAlpha (0.45f), 0.0f, 0.0f, true);
     g.setGradientFill (vignette);
     g.fillRect (bounds);
 
@@ -252,18 +274,15 @@ void drawHeader (juce::Graphics& g)
 
     g.setFont (sansFont (11.0f, true, 0.42f));
     g.setColour (amber.withAlpha (0.9f));
-    g.drawText ("STEREO EFFECT", juce::Rectangle<float> (54.0f, 62.0f, 380.0f, 16.0f),
-                juce::Justification::centredLeft, false);
+    g.drawText ("STEREO EFFECT", juce::Rectangle<float> (54.0f, 62.0f, 380.0f, 16.0f), juce::Justification::centredLeft, false);
 
     // Maker, right.
     drawMonogram (g, { 1352.0f, 16.0f, 50.0f, 50.0f }, 0.95f);
     g.setFont (serifFont (22.0f, 0.04f));
     g.setColour (juce::Colours::black.withAlpha (0.55f));
-    g.drawText ("Drennvale Audio", juce::Rectangle<float> (1062.0f, 22.0f, 278.0f, 30.0f).translated (0.0f, 1.5f),
-                juce::Justification::centredRight, false);
+    g.drawText ("Drennvale Audio", juce::Rectangle<float> (1062.0f, 22.0f, 278.0f, 30.0f).translated (0.0f, 1.5f), juce::Justification::centredRight, false);
     g.setColour (cream);
-    g.drawText ("Drennvale Audio", juce::Rectangle<float> (1062.0f, 22.0f, 278.0f, 30.0f),
-                juce::Justification::centredRight, false);
+    g.drawText ("Drennvale Audio", juce::Rectangle<float> (1062.0f, 22.0f, 278.0f, 30.0f), juce::Justification::centredRight, false);
 
     // The line that closes the header.
     juce::ColourGradient rule (brass.withAlpha (0.0f), 40.0f, 0.0f, brass.withAlpha (0.0f), 1408.0f, 0.0f, false);
@@ -342,8 +361,7 @@ void drawSmallKnobs (juce::Graphics& g)
         float x, y;
     };
 
-    const Knob knobs[] = { { "MOTION", 150.0f, 811.0f }, { "SPACE", 400.0f, 811.0f }, { "GLUE", 658.0f, 811.0f },
-                           { "WIDTH", 914.0f, 811.0f }, { "OUTPUT", 1160.0f, 812.0f } };
+    const Knob knobs[] = { { "MOTION", 150.0f, 811.0f }, { "SPACE", 400.0f, 811.0f }, { "GLUE", 658.0f, 811.0f }, { "WIDTH", 914.0f, 811.0f }, { "OUTPUT", 1160.0f, 812.0f } };
 
     for (const auto& knob : knobs)
     {
@@ -363,8 +381,7 @@ void drawFooter (juce::Graphics& g)
 {
     g.setFont (sansFont (9.5f, true, 0.5f));
     g.setColour (sage.withAlpha (0.45f));
-    g.drawText (juce::String::fromUTF8 ("QUILLOBRANTINE  \xc2\xb7  DRENNVALE AUDIO"), juce::Rectangle<float> (0.0f, 1008.0f, (float) skinWidth, 18.0f),
-                juce::Justification::centred, false);
+    g.drawText (juce::String::fromUTF8 ("QUILLOBRANTINE  \xc2\xb7  DRENNVALE AUDIO"), juce::Rectangle<float> (0.0f, 1008.0f, (float) skinWidth, 18.0f), juce::Justification::centred, false);
 }
 
 juce::Image makeSkin()
