@@ -439,6 +439,46 @@ TEST_F (EditorFixture, NoSliderShowsATextBoxOrAPopup)
     }
 }
 
+TEST_F (EditorFixture, KnobDragsAddRightwardAndUpwardMovementOverTheirSensitivity)
+{
+    open();
+
+    struct Case
+    {
+        const char* id;
+        std::function<juce::Slider&(Editor&)> knob;
+        float dx, dy;
+        double expectedProportion;
+    };
+
+    // From the bottom of each range; the effort knob sweeps in 135 pixels,
+    // the small knobs in 220.
+    const Case cases[] = {
+        { ParamIDs::effort, Access::effortKnob, 67.5f, 0.0f, 0.5 },
+        { ParamIDs::effort, Access::effortKnob, 0.0f, -135.0f, 1.0 },
+        { ParamIDs::motion, Access::motionKnob, 55.0f, -55.0f, 0.5 },
+        { ParamIDs::width, Access::widthKnob, 110.0f, 0.0f, 0.5 },
+        { ParamIDs::output, Access::outputKnob, 66.0f, 0.0f, 0.3 },
+        { ParamIDs::glue, Access::glueKnob, 120.0f, 60.0f, 60.0 / 220.0 },
+        { ParamIDs::space, Access::spaceKnob, -50.0f, 0.0f, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& knob = c.knob (*editor);
+        SCOPED_TRACE (juce::String (c.id) + " by " + juce::String (c.dx) + ", " + juce::String (c.dy));
+
+        knob.setValue (knob.getMinimum(), juce::sendNotificationSync);
+        const auto press = mouseEventFor (knob, juce::ModifierKeys::leftButtonModifier, 1);
+        knob.mouseDown (press);
+        knob.mouseDrag (press.withNewPosition (press.position + juce::Point<float> (c.dx, c.dy)));
+        knob.mouseUp (press);
+
+        EXPECT_NEAR (knob.valueToProportionOfLength (knob.getValue()), c.expectedProportion, 0.002);
+        EXPECT_NEAR (parameter (c.id).getValue(), c.expectedProportion, 0.002);
+    }
+}
+
 TEST_F (EditorFixture, KnobsReportTheirValueTextWithTheirUnit)
 {
     open();

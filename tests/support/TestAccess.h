@@ -2,6 +2,7 @@
 
 #include "Editor.h"
 #include "Processor.h"
+#include "SurpriseDiceButton.h"
 
 // The tests' one door into the processor's private state.
 struct QuillobrantineTestAccess
@@ -74,4 +75,9 @@ struct QuillobrantineTestAccess
     static juce::TextButton& savePresetButton (E& e) { return e.savePresetButton; }
     static juce::TextButton& flipToggle (E& e) { return e.flipToggle; }
     static juce::ComboBox& presetBox (E& e) { return e.presetBox; }
+
+    // Surprise Dice button.
+    static float& glow (SurpriseDiceButton& b) { return b.glow; }
+    static void tick (SurpriseDiceButton& b) { b.timerCallback(); }
+    static bool isAnimating (const SurpriseDiceButton& b) { return b.isTimerRunning(); }
 };
