@@ -296,10 +296,10 @@ void drawHeader (juce::Graphics& g)
 
 void drawModeSections (juce::Graphics& g)
 {
-    drawPlate (g, { 60.0f, 178.0f, 322.0f, 258.0f }, 14.0f);
+    drawPlate (g, { 48.0f, 178.0f, 334.0f, 258.0f }, 14.0f);
     drawSectionTitle (g, "CHARACTER", { 72.0f, 190.0f, 298.0f, 26.0f });
 
-    drawPlate (g, { 1035.0f, 178.0f, 351.0f, 192.0f }, 14.0f);
+    drawPlate (g, { 1035.0f, 178.0f, 365.0f, 192.0f }, 14.0f);
     drawSectionTitle (g, "FOCUS", { 1047.0f, 190.0f, 325.0f, 26.0f });
 }
 
@@ -320,8 +320,8 @@ void drawEffortSection (juce::Graphics& g)
 
 void drawDisplaySection (juce::Graphics& g)
 {
-    drawPlate (g, { 60.0f, 482.0f, 502.0f, 180.0f }, 14.0f);
-    drawPlate (g, { 900.0f, 482.0f, 488.0f, 180.0f }, 14.0f);
+    drawPlate (g, { 48.0f, 482.0f, 514.0f, 180.0f }, 14.0f);
+    drawPlate (g, { 900.0f, 482.0f, 500.0f, 180.0f }, 14.0f);
 
     const auto labelColour = sage;
     drawCaption (g, "SPECTRUM", { 80.0f, 492.0f, 300.0f, 20.0f }, labelColour, 12.0f, juce::Justification::centredLeft);
@@ -333,7 +333,7 @@ void drawDisplaySection (juce::Graphics& g)
 
 void drawTextureSection (juce::Graphics& g)
 {
-    drawPlate (g, { 60.0f, 686.0f, 1340.0f, 74.0f }, 12.0f);
+    drawPlate (g, { 48.0f, 686.0f, 1352.0f, 74.0f }, 12.0f);
 
     const auto caption = [&g] (const juce::String& text, float right)
     {
@@ -353,7 +353,7 @@ void drawTextureSection (juce::Graphics& g)
 
 void drawSmallKnobs (juce::Graphics& g)
 {
-    drawPlate (g, { 60.0f, 776.0f, 1328.0f, 220.0f }, 16.0f);
+    drawPlate (g, { 48.0f, 776.0f, 1352.0f, 220.0f }, 16.0f);
 
     struct Knob
     {
