@@ -410,7 +410,7 @@ juce::Image makeLogo()
     g.setColour (cream);
     g.drawText ("Drennvale", juce::Rectangle<float> (720.0f, 130.0f, 1240.0f, 280.0f), juce::Justification::centredLeft, false);
 
-    g.setFont (sansFont (120.0f, true, 0.5f));
+    g.setFont (sansFont (120.0f, true, 0.22f));
     g.setColour (mint);
     g.drawText ("AUDIO", juce::Rectangle<float> (730.0f, 430.0f, 1240.0f, 180.0f), juce::Justification::centredLeft, false);
 
