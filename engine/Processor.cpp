@@ -1,5 +1,7 @@
 #include "Processor.h"
 
+#include "Editor.h"
+
 QuillobrantineAudioProcessor::QuillobrantineAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -36,7 +38,7 @@ bool QuillobrantineAudioProcessor::producesMidi() const
 
 juce::AudioProcessorEditor* QuillobrantineAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QuillobrantineAudioProcessorEditor (*this);
 }
 
 bool QuillobrantineAudioProcessor::hasEditor() const

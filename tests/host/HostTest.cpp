@@ -145,3 +145,21 @@ TEST (HostedPlugin, PassesTheInputThroughUnchangedWithMixAtZero)
     instance->releaseResources();
 }
 } // namespace
+
+namespace
+{
+TEST (HostedPlugin, CreatesItsOwnEditorAtTheDesignSize)
+{
+    auto instance = hosted::load();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->hasEditor());
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+
+    EXPECT_EQ (editor->getWidth(), 1448);
+    EXPECT_EQ (editor->getHeight(), 1051);
+
+    instance->editorBeingDeleted (editor.get());
+}
+} // namespace

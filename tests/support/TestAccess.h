@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Editor.h"
 #include "Processor.h"
 #include "SurpriseDiceButton.h"
 
@@ -76,6 +77,41 @@ struct QuillobrantineTestAccess
     static std::array<float, 2>& dustyHeld (P& p) { return p.dustyHeld; }
     static int& dustyHoldCounter (P& p) { return p.dustyHoldCounter; }
     static int& echoWritePos (P& p) { return p.echoWritePos; }
+
+    // The editor's controls, by the names the design gives them.
+    using E = QuillobrantineAudioProcessorEditor;
+
+    static juce::Image& skinImage (E& e) { return e.skinImage; }
+    static juce::Slider& effortKnob (E& e) { return e.effortKnob; }
+    static juce::Slider& motionKnob (E& e) { return e.motionKnob; }
+    static juce::Slider& spaceKnob (E& e) { return e.spaceKnob; }
+    static juce::Slider& glueKnob (E& e) { return e.glueKnob; }
+    static juce::Slider& widthKnob (E& e) { return e.widthKnob; }
+    static juce::Slider& outputKnob (E& e) { return e.outputKnob; }
+    static juce::Slider& reverseAmountSlider (E& e) { return e.reverseAmountSlider; }
+    static juce::Slider& glitchAmountSlider (E& e) { return e.glitchAmountSlider; }
+    static juce::Slider& microAmountSlider (E& e) { return e.microAmountSlider; }
+    static juce::Label& effortCaption (E& e) { return e.effortCaption; }
+    static juce::Label& effortValueLabel (E& e) { return e.effortValueLabel; }
+    static juce::Label& motionValueLabel (E& e) { return e.motionValueLabel; }
+    static juce::Label& spaceValueLabel (E& e) { return e.spaceValueLabel; }
+    static juce::Label& glueValueLabel (E& e) { return e.glueValueLabel; }
+    static juce::Label& widthValueLabel (E& e) { return e.widthValueLabel; }
+    static juce::Label& outputValueLabel (E& e) { return e.outputValueLabel; }
+    static juce::Label& reverseAmountValueLabel (E& e) { return e.reverseAmountValueLabel; }
+    static juce::Label& glitchAmountValueLabel (E& e) { return e.glitchAmountValueLabel; }
+    static juce::Label& microAmountValueLabel (E& e) { return e.microAmountValueLabel; }
+    static juce::TextButton& characterButton (E& e, int i) { return e.characterButtons[(size_t) i]; }
+    static juce::TextButton& focusButton (E& e, int i) { return e.focusButtons[(size_t) i]; }
+    static juce::Button& diceButton (E& e) { return e.diceButton; }
+    static juce::TextButton& reverseGrainButton (E& e) { return e.reverseGrainButton; }
+    static juce::TextButton& glitchButton (E& e) { return e.glitchButton; }
+    static juce::TextButton& microLoopButton (E& e) { return e.microLoopButton; }
+    static juce::TextButton& previousPresetButton (E& e) { return e.previousPresetButton; }
+    static juce::TextButton& nextPresetButton (E& e) { return e.nextPresetButton; }
+    static juce::TextButton& savePresetButton (E& e) { return e.savePresetButton; }
+    static juce::TextButton& flipToggle (E& e) { return e.flipToggle; }
+    static juce::ComboBox& presetBox (E& e) { return e.presetBox; }
 
     // Surprise Dice button.
     static float& glow (SurpriseDiceButton& b) { return b.glow; }

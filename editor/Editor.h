@@ -1,0 +1,103 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+
+#include "Processor.h"
+#include "QBKnobLookAndFeel.h"
+#include "SurpriseDiceButton.h"
+
+struct QuillobrantineTestAccess;
+
+class QuillobrantineAudioProcessorEditor final : public juce::AudioProcessorEditor,
+                                                 private juce::Timer
+{
+public:
+    explicit QuillobrantineAudioProcessorEditor (QuillobrantineAudioProcessor& processorToEdit);
+    ~QuillobrantineAudioProcessorEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
+
+    // The face is drawn for this size; every control has its place in it.
+    static constexpr int designWidth = 1448;
+    static constexpr int designHeight = 1051;
+
+private:
+    friend struct QuillobrantineTestAccess;
+
+    void timerCallback() override;
+
+    juce::Rectangle<int> scaleRect (int x, int y, int w, int h) const;
+
+    // In member order; construction and teardown walk them alike.
+    std::array<juce::Slider*, 9> sliders();
+    std::array<juce::TextButton*, 10> modeButtons();
+
+    QuillobrantineAudioProcessor& audioProcessor;
+
+    // Declared before every control so that it outlives all that use it.
+    QBKnobLookAndFeel knobLookAndFeel;
+
+    juce::Image skinImage;
+
+    juce::Slider effortKnob;
+    juce::Slider motionKnob;
+    juce::Slider spaceKnob;
+    juce::Slider glueKnob;
+    juce::Slider widthKnob;
+    juce::Slider outputKnob;
+    juce::Slider reverseAmountSlider;
+    juce::Slider glitchAmountSlider;
+    juce::Slider microAmountSlider;
+
+    juce::Label effortCaption;
+    juce::Label effortValueLabel;
+    juce::Label motionValueLabel;
+    juce::Label spaceValueLabel;
+    juce::Label glueValueLabel;
+    juce::Label widthValueLabel;
+    juce::Label outputValueLabel;
+    juce::Label reverseAmountValueLabel;
+    juce::Label glitchAmountValueLabel;
+    juce::Label microAmountValueLabel;
+
+    // Indexed by the choice parameters' indices.
+    std::array<juce::TextButton, 6> characterButtons { juce::TextButton { "Warm" }, juce::TextButton { "Wide" }, juce::TextButton { "Deep" }, juce::TextButton { "Alive" }, juce::TextButton { "Dusty" }, juce::TextButton { "Strange" } };
+    std::array<juce::TextButton, 4> focusButtons { juce::TextButton { "Transient" }, juce::TextButton { "Body" }, juce::TextButton { "Air" }, juce::TextButton { "Full" } };
+
+    SurpriseDiceButton diceButton;
+
+    juce::TextButton reverseGrainButton { "REV GRAIN" };
+    juce::TextButton glitchButton { "GLITCH" };
+    juce::TextButton microLoopButton { "MICRO LOOP" };
+    juce::TextButton previousPresetButton { "<" };
+    juce::TextButton nextPresetButton { ">" };
+    juce::TextButton savePresetButton { "SAVE" };
+    juce::TextButton flipToggle { "FLIP" };
+
+    juce::ComboBox presetBox;
+
+    // Declared after every control: made last, destroyed first, so no
+    // attachment outlives the control it drives.
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    std::unique_ptr<SliderAttachment> effortAttachment;
+    std::unique_ptr<SliderAttachment> motionAttachment;
+    std::unique_ptr<SliderAttachment> spaceAttachment;
+    std::unique_ptr<SliderAttachment> glueAttachment;
+    std::unique_ptr<SliderAttachment> widthAttachment;
+    std::unique_ptr<SliderAttachment> outputAttachment;
+    std::unique_ptr<SliderAttachment> reverseAmountAttachment;
+    std::unique_ptr<SliderAttachment> glitchAmountAttachment;
+    std::unique_ptr<SliderAttachment> microAmountAttachment;
+    std::unique_ptr<ButtonAttachment> reverseGrainAttachment;
+    std::unique_ptr<ButtonAttachment> glitchAttachment;
+    std::unique_ptr<ButtonAttachment> microLoopAttachment;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillobrantineAudioProcessorEditor)
+};
