@@ -146,6 +146,16 @@ void QuillobrantineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
 
     focusTilt (buffer, focus, smoothedEffort);
 
+    processGrainEffects (buffer,
+                         rawValue (ParamIDs::reverseGrain) > 0.5f,
+                         rawValue (ParamIDs::glitch) > 0.5f,
+                         rawValue (ParamIDs::microLoop) > 0.5f,
+                         smoothedReverseAmount,
+                         smoothedGlitchAmount,
+                         smoothedMicroAmount,
+                         smoothedEffort,
+                         smoothedMotion);
+
     const auto effort = smoothedEffort;
     const auto glue = smoothedGlue;
     const auto c = (effort * 0.7f + 0.3f) * glue;
