@@ -160,6 +160,7 @@ float QuillobrantineAudioProcessor::readHistory (int channel, float position) co
     const auto* history = historyBuffer.getReadPointer (channel);
     const auto index = (int) position;
     const auto next = index + 1 < length ? index + 1 : 0;
+    jassert (index >= 0 && index < length);
 
     return history[index] + (history[next] - history[index]) * (position - (float) index);
 }
@@ -276,6 +277,7 @@ void QuillobrantineAudioProcessor::processTextureFrame (juce::AudioBuffer<float>
             while (k < 0)
                 k += historyLength;
 
+            jassert (k < historyLength);
             y = x + (history[k] - x) * (reverseWindow * 0.8f + 0.2f) * reverseGain;
         }
 
