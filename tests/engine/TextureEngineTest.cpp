@@ -392,6 +392,50 @@ TEST (TextureEngine, ReverseGrainHoldsTheSampleBeforeTheGrainBegan)
 }
 
 //==============================================================================
+TEST (TextureEngine, GlitchGrainPlaysThenPausesForTheDrawnCountdown)
+{
+    auto p = makePrepared();
+    Access::glitchFade (*p) = 1.0f;
+    Access::random (*p).setSeed (61);
+
+    const Textures t { false, true, false };
+    juce::AudioBuffer<float> frame (2, 1);
+    juce::Random input (62);
+
+    const auto step = [&]
+    {
+        signals::fillNoise (frame, input, 0.5f);
+        runTextures (*p, frame, t);
+    };
+
+    // The first active frame starts a grain at once and plays its first sample.
+    step();
+    const auto length = Access::glitchLength (*p);
+    const auto pause = Access::glitchCountdown (*p);
+    EXPECT_EQ (Access::glitchIndex (*p), 2);
+    EXPECT_GE (length, (int) (60.5 * 48.0));
+    EXPECT_LE (length, (int) (203.4 * 48.0));
+    EXPECT_GE (pause, (int) (557.0 * 48.0));
+    EXPECT_LE (pause, (int) (1047.0 * 48.0));
+
+    for (int i = 1; i < length; ++i)
+        step();
+
+    EXPECT_EQ (Access::glitchIndex (*p), 0);
+    EXPECT_EQ (Access::glitchCountdown (*p), pause);
+
+    // The countdown only runs between grains, then the next one starts.
+    for (int i = 1; i < pause; ++i)
+        step();
+
+    EXPECT_EQ (Access::glitchIndex (*p), 0);
+    EXPECT_EQ (Access::glitchCountdown (*p), 1);
+
+    step();
+    EXPECT_EQ (Access::glitchIndex (*p), 2);
+}
+
+//==============================================================================
 TEST (TextureEngine, SwitchingTheMicroLoopOffReturnsToIdle)
 {
     auto p = makePrepared();
