@@ -812,7 +812,14 @@ INSTANTIATE_TEST_SUITE_P (Extremes, TextureRobustness,
                                              RobustnessCase { 2, 48000.0, 0.0f, 1.0f, 30.0 },
                                              RobustnessCase { 1, 48000.0, 1.0f, 1.0f, 300.0 },
                                              RobustnessCase { 1, 1000.0, 0.0f, 0.0f, 30.0 },
-                                             RobustnessCase { 2, 1000.0, 1.0f, 0.0f, 300.0 }));
+                                             RobustnessCase { 2, 1000.0, 1.0f, 0.0f, 300.0 }),
+                          [] (const auto& testInfo)
+                          {
+                              const auto& c = testInfo.param;
+                              return std::string (c.numChannels == 1 ? "Mono" : "Stereo") + std::to_string ((int) c.sampleRate)
+                                     + "HzEffort" + std::to_string ((int) c.effort) + "Motion" + std::to_string ((int) c.motion)
+                                     + "Bpm" + std::to_string ((int) c.bpm);
+                          });
 
 //==============================================================================
 TEST (TextureEngine, ProcessBlockWithAllTexturesAllocatesNothing)
