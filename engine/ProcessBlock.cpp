@@ -120,6 +120,9 @@ void QuillobrantineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
 
     const auto character = (int) rawValue (ParamIDs::character);
     const auto focus = (int) rawValue (ParamIDs::focus);
+    const auto reverseOn = rawValue (ParamIDs::reverseGrain) > 0.5f;
+    const auto glitchOn = rawValue (ParamIDs::glitch) > 0.5f;
+    const auto microOn = rawValue (ParamIDs::microLoop) > 0.5f;
 
     // One step per block with a 35 ms time constant, whatever the block length.
     const auto k = 1.0f - std::exp ((float) (-((double) numSamples / std::max (currentSampleRate, 1.0)) / 0.035));
@@ -147,6 +150,16 @@ void QuillobrantineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     processCharacter (buffer, character, focus, smoothedEffort, smoothedMotion, smoothedSpace);
 
     focusTilt (buffer, focus, smoothedEffort);
+
+    processGrainEffects (buffer,
+                         reverseOn,
+                         glitchOn,
+                         microOn,
+                         smoothedReverseAmount,
+                         smoothedGlitchAmount,
+                         smoothedMicroAmount,
+                         smoothedEffort,
+                         smoothedMotion);
 
     const auto effort = smoothedEffort;
     const auto glue = smoothedGlue;

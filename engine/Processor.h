@@ -119,6 +119,45 @@ private:
     void processEcho (juce::AudioBuffer<float>& buffer, float amount, float feedback, float delayMs, float crossFeed) noexcept;
 
     // Texture engine.
+    struct TextureBlockValues
+    {
+        bool reverseOn = false, glitchOn = false, microOn = false;
+        int numChannels = 0;
+        float reverseCurved = 0.0f, glitchCurved = 0.0f, microCurved = 0.0f;
+        float fadeStep = 1.0f;
+        int reverseLength = 256;
+        int beatLength = 192;
+        float reverseBase = 0.0f, glitchBase = 0.0f, microBase = 0.0f, resonatorBase = 0.0f;
+        float edgeWidth = 0.001f;
+    };
+
+    void processGrainEffects (juce::AudioBuffer<float>& buffer, bool reverseOn, bool glitchOn, bool microOn,
+                              float reverseAmount, float glitchAmount, float microAmount,
+                              float effort, float motion) noexcept;
+    TextureBlockValues textureBlockValues (int numChannels, bool reverseOn, bool glitchOn, bool microOn,
+                                           float reverseAmount, float glitchAmount, float microAmount,
+                                           float effort, float motion) const noexcept;
+    void processTextureFrame (juce::AudioBuffer<float>& buffer, int frame, const TextureBlockValues& block) noexcept;
+    void finishTextureBlock (const TextureBlockValues& block) noexcept;
+    void startGlitchGrain (float glitchCurved) noexcept;
+    void chooseMicroLoop (float microCurved, int beatLength) noexcept;
+    float microLoopSample (int channel, float y, int loopSpan, float edge, float microGain, float resonatorGain,
+                           const TextureBlockValues& block) noexcept;
+    float chooseGrainSpeed (float amount, bool allowOctave) noexcept;
+    float readHistory (int channel, float position) const noexcept;
+
+    static float amountCurve (float x) noexcept;
+    static float slewFade (float fade, bool on, float step) noexcept;
+    static float textureFadeStep (double sampleRate) noexcept;
+    static int reverseGrainLength (float reverseCurved, float motion, double sampleRate, int historyLength) noexcept;
+    static int beatLengthFor (float microAmount, double bpm, double sampleRate, int historyLength) noexcept;
+    static int glitchGrainLength (float r1, float glitchCurved, double sampleRate, int historyLength) noexcept;
+    static int glitchStartSpan (float glitchCurved, double sampleRate, int historyLength, int grainLength) noexcept;
+    static int glitchPause (float r, float glitchCurved, double sampleRate) noexcept;
+    static int microLoopLength (int beatLength, float factor, int historyLength) noexcept;
+    static int microLoopCrossfadeLength (float microCurved, double sampleRate) noexcept;
+    static int microLoopFewestPasses (float microCurved) noexcept;
+    static int microLoopPassChoices (float microCurved) noexcept;
 
     // Analysis feed.
 

@@ -1,0 +1,530 @@
+#include "Processor.h"
+
+#include <cmath>
+
+namespace
+{
+// Below these a texture is treated as silent: its machinery stops, or is not heard.
+constexpr float activeFadeThreshold = 0.0005f;
+constexpr float audibleGainThreshold = 0.0001f;
+
+constexpr float halfPi = juce::MathConstants<float>::halfPi;
+constexpr float twoPi = juce::MathConstants<float>::twoPi;
+
+constexpr int shortestLoop = 192;
+} // namespace
+
+//==============================================================================
+float QuillobrantineAudioProcessor::amountCurve (float x) noexcept
+{
+    x = juce::jlimit (0.0f, 1.0f, x);
+
+    if (x <= 0.6f)
+        return 0.48f * std::pow (x / 0.6f, 1.12f);
+
+    if (x <= 0.85f)
+        return 0.48f + 0.26f * smoothStep (4.0f * (x - 0.6f));
+
+    const auto t = (x - 0.85f) / 0.15f;
+    return 0.74f + 0.26f * t * t;
+}
+
+float QuillobrantineAudioProcessor::slewFade (float fade, bool on, float step) noexcept
+{
+    return on ? std::min (1.0f, fade + step) : std::max (0.0f, fade - step);
+}
+
+float QuillobrantineAudioProcessor::textureFadeStep (double sampleRate) noexcept
+{
+    // 35 ms from silence to full level, whatever the rate.
+    return 1.0f / std::max ((float) sampleRate * 0.035f, 1.0f);
+}
+
+int QuillobrantineAudioProcessor::reverseGrainLength (float reverseCurved, float motion, double sampleRate, int historyLength) noexcept
+{
+    const auto seconds = 0.145 - (double) reverseCurved * 0.052 + (1.0 - (double) motion) * 0.028;
+    const auto length = (int) (seconds * sampleRate);
+
+    if (length < 256)
+        return 256;
+
+    return std::min (historyLength / 3, length);
+}
+
+int QuillobrantineAudioProcessor::beatLengthFor (float microAmount, double bpm, double sampleRate, int historyLength) noexcept
+{
+    // Higher amounts loop ever shorter fractions of the beat.
+    const auto amount = juce::jlimit (0.0f, 1.0f, microAmount);
+    const auto division = amount >= 0.96f ? 0.125 : amount >= 0.82f ? 0.25 : amount >= 0.5f ? 0.5 : 1.0;
+    const auto beats = juce::jlimit (30.0, 300.0, bpm);
+    const auto length = (int) std::round (division * sampleRate * 60.0 / beats);
+
+    if (length < shortestLoop)
+        return shortestLoop;
+
+    return std::min (historyLength / 4, length);
+}
+
+int QuillobrantineAudioProcessor::glitchGrainLength (float r1, float glitchCurved, double sampleRate, int historyLength) noexcept
+{
+    const auto shortestMs = (1.0f - glitchCurved) * 44.0f + 22.0f;
+    const auto lengthMs = r1 * ((1.0f - glitchCurved) * 150.0f + 72.0f - shortestMs) + shortestMs;
+    const auto length = (int) ((double) lengthMs * (sampleRate * 0.001));
+
+    if (length < 96)
+        return 96;
+
+    return std::min (historyLength / 8, length);
+}
+
+int QuillobrantineAudioProcessor::glitchStartSpan (float glitchCurved, double sampleRate, int historyLength, int grainLength) noexcept
+{
+    auto span = (int) (((double) glitchCurved * 0.42 + 0.14) * sampleRate);
+
+    if (span < grainLength + 32)
+        span = grainLength + 32;
+    else
+        span = std::min (historyLength - 2, span);
+
+    return span - grainLength;
+}
+
+int QuillobrantineAudioProcessor::glitchPause (float r, float glitchCurved, double sampleRate) noexcept
+{
+    const auto pauseMs = 760.0 - 645.0 * (double) glitchCurved;
+    return (int) (((double) r * 0.72 + 0.82) * (pauseMs * sampleRate * (double) 0.001f));
+}
+
+int QuillobrantineAudioProcessor::microLoopLength (int beatLength, float factor, int historyLength) noexcept
+{
+    const auto length = juce::roundToInt ((float) beatLength * factor);
+
+    if (length < shortestLoop)
+        return shortestLoop;
+
+    return std::min (historyLength / 3, length);
+}
+
+int QuillobrantineAudioProcessor::microLoopCrossfadeLength (float microCurved, double sampleRate) noexcept
+{
+    const auto length = (int) (((double) (1.0f - microCurved) * 0.095 + 0.085) * sampleRate);
+
+    if (length < 1)
+        return 1;
+
+    return std::min ((int) (sampleRate * 0.2), length);
+}
+
+int QuillobrantineAudioProcessor::microLoopFewestPasses (float microCurved) noexcept
+{
+    return microCurved < 0.55f ? 4 : 3;
+}
+
+int QuillobrantineAudioProcessor::microLoopPassChoices (float microCurved) noexcept
+{
+    return juce::roundToInt (microCurved + microCurved) - microLoopFewestPasses (microCurved) + 7;
+}
+
+//==============================================================================
+float QuillobrantineAudioProcessor::chooseGrainSpeed (float amount, bool allowOctave) noexcept
+{
+    amount = juce::jlimit (0.0f, 1.0f, amount);
+    const auto r = random.nextFloat();
+
+    if (r < 0.58f - 0.18f * amount)
+        return 1.0f;
+
+    if (r < 0.72f)
+        return random.nextBool() ? 1.5f : 0.6666667f;
+
+    if (r < 0.84f)
+        return random.nextBool() ? 1.3333334f : 0.75f;
+
+    if (allowOctave && amount > 0.45f && r < 0.96f)
+        return random.nextBool() ? 2.0f : 0.5f;
+
+    return 1.0f;
+}
+
+float QuillobrantineAudioProcessor::readHistory (int channel, float position) const noexcept
+{
+    const auto length = historyBuffer.getNumSamples();
+    const auto size = (float) length;
+
+    while (position < 0.0f)
+        position += size;
+
+    while (position >= size)
+        position -= size;
+
+    const auto* history = historyBuffer.getReadPointer (channel);
+    const auto index = (int) position;
+    const auto next = index + 1 < length ? index + 1 : 0;
+    jassert (index >= 0 && index < length);
+
+    return history[index] + (history[next] - history[index]) * (position - (float) index);
+}
+
+//==============================================================================
+QuillobrantineAudioProcessor::TextureBlockValues
+    QuillobrantineAudioProcessor::textureBlockValues (int numChannels, bool reverseOn, bool glitchOn, bool microOn,
+                                                      float reverseAmount, float glitchAmount, float microAmount,
+                                                      float effort, float motion) const noexcept
+{
+    const auto historyLength = historyBuffer.getNumSamples();
+
+    TextureBlockValues block;
+    block.reverseOn = reverseOn;
+    block.glitchOn = glitchOn;
+    block.microOn = microOn;
+    block.numChannels = std::min (numChannels, 2);
+
+    block.reverseCurved = amountCurve (juce::jlimit (0.0f, 1.0f, reverseAmount));
+    block.glitchCurved = amountCurve (juce::jlimit (0.0f, 1.0f, glitchAmount));
+    block.microCurved = amountCurve (juce::jlimit (0.0f, 1.0f, microAmount));
+
+    block.fadeStep = textureFadeStep (currentSampleRate);
+    block.reverseLength = reverseGrainLength (block.reverseCurved, motion, currentSampleRate, historyLength);
+    block.beatLength = beatLengthFor (microAmount, hostBpm, currentSampleRate, historyLength);
+
+    block.reverseBase = (effort * 0.56f + 0.18f) * block.reverseCurved;
+    block.glitchBase = std::min ((effort * 0.68f + 0.2f) * block.glitchCurved, 0.78f);
+    block.microBase = std::min ((effort * 0.72f + 0.24f) * block.microCurved, 0.82f);
+
+    // The resonator only joins in above the lowest fifth of the curved amount.
+    const auto resonance = juce::jlimit (0.0f, 1.0f, (block.microCurved - 0.18f) / 0.82f);
+    block.resonatorBase = std::pow (resonance, 0.86f) * (effort * 0.66f + 0.28f);
+    block.edgeWidth = std::max ((1.0f - block.microCurved) * 0.08f + 0.06f, 0.001f);
+
+    return block;
+}
+
+void QuillobrantineAudioProcessor::processGrainEffects (juce::AudioBuffer<float>& buffer, bool reverseOn, bool glitchOn, bool microOn,
+                                                        float reverseAmount, float glitchAmount, float microAmount,
+                                                        float effort, float motion) noexcept
+{
+    if (historyBuffer.getNumSamples() <= 0 || buffer.getNumChannels() <= 0)
+        return;
+
+    const auto block = textureBlockValues (buffer.getNumChannels(), reverseOn, glitchOn, microOn,
+                                           reverseAmount, glitchAmount, microAmount, effort, motion);
+
+    for (int frame = 0; frame < buffer.getNumSamples(); ++frame)
+        processTextureFrame (buffer, frame, block);
+
+    finishTextureBlock (block);
+}
+
+void QuillobrantineAudioProcessor::processTextureFrame (juce::AudioBuffer<float>& buffer, int frame, const TextureBlockValues& block) noexcept
+{
+    const auto historyLength = historyBuffer.getNumSamples();
+
+    reverseFade = slewFade (reverseFade, block.reverseOn, block.fadeStep);
+    glitchFade = slewFade (glitchFade, block.glitchOn, block.fadeStep);
+    microFade = slewFade (microFade, block.microOn, block.fadeStep);
+
+    // An equal-power curve, so a texture fading in or out keeps its presence.
+    const auto reverseGain = std::sin (reverseFade * halfPi) * block.reverseBase;
+    const auto glitchGain = std::sin (glitchFade * halfPi) * block.glitchBase;
+    const auto microGain = std::sin (microFade * halfPi) * block.microBase;
+    const auto resonatorGain = std::sin (microFade * halfPi) * block.resonatorBase;
+
+    const auto reverseActive = reverseFade > activeFadeThreshold;
+    const auto glitchActive = glitchFade > activeFadeThreshold;
+    const auto microActive = microFade > activeFadeThreshold;
+
+    if (glitchActive)
+    {
+        if (glitchGain > audibleGainThreshold && glitchIndex <= 0)
+        {
+            --glitchCountdown;
+
+            if (glitchCountdown <= 0)
+                startGlitchGrain (block.glitchCurved);
+        }
+    }
+    else
+    {
+        glitchCountdown = 0;
+        glitchIndex = 0;
+    }
+
+    if (microActive && loopPos == 0 && loopPassCount == 0)
+        chooseMicroLoop (block.microCurved, block.beatLength);
+
+    const auto loopSpan = std::max (shortestLoop, loopLength > 0 ? loopLength : block.beatLength);
+    const auto reverseWindow = 0.5f - 0.5f * std::cos (twoPi * reverseCounter / (float) (block.reverseLength - 1));
+    const auto loopPhase = (float) loopPos / (float) (loopSpan - 1);
+    const auto edge = 0.58f + 0.42f * smoothStep (std::min (loopPhase, 1.0f - loopPhase) / block.edgeWidth);
+
+    const auto playReverse = reverseActive && reverseGain > audibleGainThreshold;
+    const auto playGlitch = glitchActive && glitchGain > audibleGainThreshold && glitchIndex >= 1 && glitchIndex <= glitchLength;
+    const auto playMicro = microActive && microGain > audibleGainThreshold;
+
+    for (int channel = 0; channel < block.numChannels; ++channel)
+    {
+        auto* history = historyBuffer.getWritePointer (channel);
+        const auto x = buffer.getSample (channel, frame);
+        const auto w = historyWritePos;
+
+        history[w] = x;
+        auto y = x;
+
+        if (playReverse)
+        {
+            auto k = w - (int) reverseCounter - 1;
+
+            while (k < 0)
+                k += historyLength;
+
+            jassert (k < historyLength);
+            y = x + (history[k] - x) * (reverseWindow * 0.8f + 0.2f) * reverseGain;
+        }
+
+        if (playGlitch)
+        {
+            const auto g = readHistory (channel, (float) (glitchIndex - 1) * (float) glitchDirection * glitchSpeed + (float) glitchStart);
+            const auto window = (0.5f - 0.5f * std::cos (twoPi * (float) (glitchIndex - 1) / (float) (glitchLength - 1))) * 0.82f + 0.18f;
+            y = y + window * glitchGain * (g - y);
+        }
+
+        if (playMicro)
+            y = microLoopSample (channel, y, loopSpan, edge, microGain, resonatorGain, block);
+
+        buffer.setSample (channel, frame, y);
+
+        // The loop feeds its own output back into the memory, so later grains and
+        // loops pick up what it played.
+        if (playMicro)
+        {
+            const auto v = block.microCurved * 0.22f + 0.06f;
+            history[w] = (1.0f - v) * x + v * y;
+        }
+    }
+
+    if (glitchActive && glitchIndex > 0)
+        if (++glitchIndex > glitchLength)
+            glitchIndex = 0;
+
+    if (loopXfadeLength > 0 && loopXfadePos < loopXfadeLength)
+        if (++loopXfadePos == loopXfadeLength)
+            prevLoopLength = 0;
+
+    if (reverseActive)
+    {
+        reverseCounter += 1.0f;
+
+        // A grain shortened under a running counter restarts at once.
+        if (reverseCounter >= (float) block.reverseLength)
+            reverseCounter = 0.0f;
+    }
+    else
+    {
+        reverseCounter = 0.0f;
+    }
+
+    if (microActive)
+    {
+        if (++loopPos >= loopSpan)
+        {
+            loopPos = 0;
+
+            if (++loopPassCount >= std::max (1, loopPasses))
+                loopPassCount = 0;
+
+            loopSilentFirstPass = false;
+        }
+    }
+    else
+    {
+        loopPos = 0;
+        loopPassCount = 0;
+        loopLength = 0;
+
+        for (auto& value : resonator)
+            value *= 0.9965f;
+
+        for (auto& value : tapSmooth)
+            value *= 0.9965f;
+    }
+
+    if (++historyWritePos >= historyLength)
+        historyWritePos = 0;
+}
+
+void QuillobrantineAudioProcessor::finishTextureBlock (const TextureBlockValues& block) noexcept
+{
+    if (block.microOn || microFade > activeFadeThreshold)
+        return;
+
+    loopLength = 0;
+    prevLoopLength = 0;
+    loopXfadePos = 0;
+    loopXfadeLength = 0;
+    resonator.fill (0.0f);
+    tapSmooth.fill (0.0f);
+}
+
+//==============================================================================
+void QuillobrantineAudioProcessor::startGlitchGrain (float glitchCurved) noexcept
+{
+    const auto historyLength = historyBuffer.getNumSamples();
+
+    glitchLength = glitchGrainLength (random.nextFloat(), glitchCurved, currentSampleRate, historyLength);
+
+    const auto span = glitchStartSpan (glitchCurved, currentSampleRate, historyLength, glitchLength);
+    glitchStart = historyWritePos - random.nextInt (std::max (1, span)) - glitchLength;
+
+    while (glitchStart < 0)
+        glitchStart += historyLength;
+
+    glitchDirection = random.nextFloat() < glitchCurved * 0.24f + 0.05f ? -1 : 1;
+    glitchSpeed = chooseGrainSpeed (glitchCurved * 0.9f, glitchCurved > 0.7f);
+    glitchIndex = 1;
+    glitchCountdown = glitchPause (random.nextFloat(), glitchCurved, currentSampleRate);
+}
+
+void QuillobrantineAudioProcessor::chooseMicroLoop (float microCurved, int beatLength) noexcept
+{
+    const auto m = microCurved;
+    const auto historyLength = historyBuffer.getNumSamples();
+
+    if (loopLength > 0)
+    {
+        prevLoopStart = loopStart;
+        prevLoopSpeed = loopSpeed;
+        prevLoopReversed = loopReversed;
+        prevLoopLength = loopLength;
+        loopXfadeLength = microLoopCrossfadeLength (m, currentSampleRate);
+        loopXfadePos = 0;
+    }
+
+    auto factor = 1.0f;
+    const auto r = random.nextFloat();
+
+    if (r < m * 0.16f + 0.06f)
+        factor = 0.5f;
+    else if (r > 0.96f - m * 0.1f)
+        factor = 2.0f;
+    else if (m > 0.9f)
+        factor = random.nextFloat() < 0.05f ? 0.25f : 1.0f;
+
+    // The loop is always the latest stretch of history.
+    loopLength = microLoopLength (beatLength, factor, historyLength);
+    loopStart = historyWritePos - loopLength;
+
+    while (loopStart < 0)
+        loopStart += historyLength;
+
+    loopPasses = microLoopFewestPasses (m) + random.nextInt (std::max (1, microLoopPassChoices (m)));
+    loopSpeed = chooseGrainSpeed (m, m > 0.58f);
+
+    if (m > 0.94f && random.nextFloat() < 0.025f)
+        loopSpeed = random.nextBool() ? 2.0f : 0.5f;
+
+    // Each flag draws only when the amount is high enough for it to exist.
+    loopReversed = m > 0.5f && random.nextFloat() < m * 0.12f + 0.025f;
+    loopSilentFirstPass = m > 0.45f && random.nextFloat() < m * 0.075f + 0.025f;
+    layerHalf = m > 0.3f && random.nextFloat() < m * 0.24f + 0.22f;
+    layerDouble = m > 0.48f && random.nextFloat() < m * 0.24f + 0.12f;
+    layerQuad = m > 0.86f && random.nextFloat() < m * 0.08f + 0.025f;
+
+    stereoOffset = (2.0f * random.nextFloat() - 1.0f) * (m * 0.095f + 0.018f);
+
+    for (size_t k = 0; k < tapOffset.size(); ++k)
+    {
+        tapOffset[k] = (random.nextFloat() * 0.24f + 0.1f) * (float) loopLength;
+        tapSpeed[k] = chooseGrainSpeed (((float) k * 0.1f + 0.72f) * m, m > 0.72f);
+
+        if (m > 0.9f && random.nextFloat() < 0.055f)
+            tapSpeed[k] = -tapSpeed[k];
+    }
+}
+
+float QuillobrantineAudioProcessor::microLoopSample (int channel, float y, int loopSpan, float edge, float microGain,
+                                                     float resonatorGain, const TextureBlockValues& block) noexcept
+{
+    const auto m = block.microCurved;
+    const auto stereo = block.numChannels == 2;
+    const auto span = (float) loopSpan;
+    const auto start = (float) loopStart;
+
+    auto position = std::fmod ((float) loopPos * loopSpeed, span);
+
+    if (loopReversed)
+        position = span - 1.0f - position;
+
+    const auto halfGain = layerHalf ? 0.68f * smoothStep ((m - 0.24f) / 0.46f) : 0.0f;
+    const auto doubleGain = layerDouble ? 0.62f * smoothStep ((m - 0.42f) / 0.4f) : 0.0f;
+    const auto quadGain = layerQuad ? 0.42f * smoothStep ((m - 0.78f) / 0.22f) : 0.0f;
+
+    // A layer without gain adds exactly nothing, so its read is skipped.
+    auto layered = readHistory (channel, start + position);
+
+    if (halfGain > 0.0f)
+        layered += halfGain * readHistory (channel, start + std::fmod (position * 0.5f, span));
+
+    if (doubleGain > 0.0f)
+        layered += doubleGain * readHistory (channel, start + std::fmod (position + position, span));
+
+    if (quadGain > 0.0f)
+        layered += quadGain * readHistory (channel, start + std::fmod (position * 4.0f, span));
+
+    auto s = layered / std::max (1.0f + halfGain + doubleGain + quadGain, 1.0f);
+
+    if (stereo && channel == 1 && m > 0.3f)
+        s = 0.26f * readHistory (1, start + std::fmod (span * stereoOffset + position + span, span)) + 0.74f * s;
+
+    if (loopXfadeLength > 0 && loopXfadePos < loopXfadeLength && prevLoopLength > 1)
+    {
+        // The outgoing loop is read at the same relative point of its own length.
+        const auto previousSpan = (float) prevLoopLength;
+        auto q = std::fmod ((float) loopPos / std::max (span, 1.0f) * previousSpan * prevLoopSpeed, previousSpan);
+
+        if (prevLoopReversed)
+            q = previousSpan - 1.0f - q;
+
+        const auto previous = readHistory (channel, (float) prevLoopStart + q);
+        const auto theta = juce::jlimit (0.0f, 1.0f, (float) loopXfadePos / (float) loopXfadeLength) * halfPi;
+        s = std::cos (theta) * previous + std::sin (theta) * s;
+    }
+
+    auto tapSum = 0.0f;
+
+    for (size_t k = 0; k < tapSpeed.size(); ++k)
+    {
+        auto t = position * tapSpeed[k] + tapOffset[k];
+
+        // The second channel's taps sit slightly later, which widens the resonance.
+        if (stereo && channel == 1)
+            t += ((float) k * 0.012f + 0.016f) * span;
+
+        while (t < 0.0f)
+            t += span;
+
+        while (t >= span)
+            t -= span;
+
+        tapSum += readHistory (channel, start + t);
+    }
+
+    const auto tapAverage = tapSum * 0.25f;
+    const auto slot = (size_t) channel;
+
+    tapSmooth[slot] += ((1.0f - m) * 0.075f + 0.095f) * (tapAverage - tapSmooth[slot]);
+
+    // In stereo each channel's resonator is fed by the other one, so the ringing
+    // moves between the sides.
+    const auto c = m * 0.11f + 0.08f;
+    const auto b = m * 0.18f + 0.42f;
+    const auto other = stereo ? resonator[1 - slot] : resonator[slot];
+    const auto drive = (c * other + (1.0f - c) * ((1.0f - b) * tapSmooth[slot] + b * tapAverage)) * 0.72f
+                       + (m * 0.1f + 0.72f) * resonator[slot];
+    resonator[slot] = 1.62f * std::tanh (drive * 0.46f);
+
+    const auto weight = loopSilentFirstPass ? 0.0f : (edge * 0.8f + 0.2f) * microGain;
+    const auto layers = (layerHalf ? 1 : 0) + (layerDouble ? 1 : 0) + (layerQuad ? 1 : 0);
+
+    return y + (s - y) * weight
+           + ((1.0f - edge) * 0.48f + 0.52f) * resonator[slot] * resonatorGain / (1.0f + 0.24f * (float) layers);
+}
