@@ -81,6 +81,22 @@ private:
 
     juce::ComboBox presetBox;
 
+    // The user preset files in the order the preset box lists them.
+    juce::Array<juce::File> userPresetFiles;
+    bool refreshingPresets = false;
+
+    // The A/B pair and its running morph.
+    bool hasPair = false;
+    bool isB = false;
+    bool morphing = false;
+    bool discreteApplied = false;
+    int morphStepIndex = 0;
+    int morphSteps = 8;
+
+    // The displays' own state: spectrum peak holds and the animation phase.
+    std::array<float, 32> spectrumHold {};
+    float animPhase = 0.0f;
+
     // Declared after every control: made last, destroyed first, so no
     // attachment outlives the control it drives.
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
