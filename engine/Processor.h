@@ -72,6 +72,9 @@ private:
     // Texture engine.
 
     // Analysis feed.
+    static float channelLevelDb (const juce::AudioBuffer<float>& buffer, int channel) noexcept;
+    static int spectrumBandBin (int band) noexcept;
+    void updateDisplayFeed (const juce::AudioBuffer<float>& buffer) noexcept;
 
     juce::dsp::Compressor<float> compressor;
     juce::dsp::Chorus<float> chorus;
