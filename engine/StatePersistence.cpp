@@ -95,6 +95,18 @@ bool nestsTooDeeply (juce::String::CharPointerType text) noexcept
     }
 }
 
+// Processing instructions other than the XML declaration: the framework's
+// parser loops for ever on one that is followed by text inside an element.
+bool hasProcessingInstruction (const juce::String& text)
+{
+    auto from = 0;
+
+    if (text.trimStart().startsWith ("<?xml"))
+        from = text.indexOf ("<?") + 2;
+
+    return text.indexOf (from, "<?") >= 0;
+}
+
 // The text of a state block, or nothing when the block is not one.
 std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
 {
@@ -116,15 +128,16 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
     const auto textLength = (int) (textEnd - text);
 
     // The framework's parser trusts its text: a broken multi-byte sequence
-    // lets it step past the end of the text, and the entities of a document
-    // type are expanded with no limit on their recursion. Neither is ever
-    // written into a state.
+    // lets it step past the end of the text, the entities of a document type
+    // are expanded with no limit on their recursion, and deep nesting or a
+    // stray processing instruction stops it with no stack or no end. None of
+    // these is ever written into a state.
     if (! juce::CharPointer_UTF8::isValidString (text, textLength))
         return {};
 
     const auto xmlText = juce::String::fromUTF8 (text, textLength);
 
-    if (xmlText.contains ("<!DOCTYPE") || nestsTooDeeply (xmlText.getCharPointer()))
+    if (xmlText.contains ("<!DOCTYPE") || hasProcessingInstruction (xmlText) || nestsTooDeeply (xmlText.getCharPointer()))
         return {};
 
     return juce::parseXML (xmlText);
