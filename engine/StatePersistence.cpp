@@ -107,6 +107,23 @@ bool hasProcessingInstruction (const juce::String& text)
     return text.indexOf (from, "<?") >= 0;
 }
 
+// A hexadecimal character reference ("&#x41") cut off by the end of the text:
+// the parser steps over the character that ends the digits, which is then
+// the text's terminating zero.
+bool endsInHexReference (const juce::String& text)
+{
+    const auto start = text.lastIndexOf ("&#");
+
+    if (start < 0)
+        return false;
+
+    const auto rest = text.substring (start + 2);
+
+    return (rest.startsWithChar ('x') || rest.startsWithChar ('X'))
+        && rest.length() <= 9
+        && rest.substring (1).containsOnly ("0123456789abcdefABCDEF");
+}
+
 // The text of a state block, or nothing when the block is not one.
 std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
 {
@@ -127,17 +144,18 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
     const auto* textEnd = std::find (text, text + std::min (declaredLength, sizeInBytes - 8), '\0');
     const auto textLength = (int) (textEnd - text);
 
-    // The framework's parser trusts its text: a broken multi-byte sequence
-    // lets it step past the end of the text, the entities of a document type
-    // are expanded with no limit on their recursion, and deep nesting or a
-    // stray processing instruction stops it with no stack or no end. None of
-    // these is ever written into a state.
+    // The framework's parser trusts its text: a broken multi-byte sequence or
+    // a cut-off character reference lets it step past the end of the text,
+    // the entities of a document type are expanded with no limit on their
+    // recursion, and deep nesting or a stray processing instruction stops it
+    // with no stack or no end. None of these is ever written into a state.
     if (! juce::CharPointer_UTF8::isValidString (text, textLength))
         return {};
 
     const auto xmlText = juce::String::fromUTF8 (text, textLength);
 
-    if (xmlText.contains ("<!DOCTYPE") || hasProcessingInstruction (xmlText) || nestsTooDeeply (xmlText.getCharPointer()))
+    if (xmlText.contains ("<!DOCTYPE") || hasProcessingInstruction (xmlText) || endsInHexReference (xmlText)
+        || nestsTooDeeply (xmlText.getCharPointer()))
         return {};
 
     return juce::parseXML (xmlText);

@@ -209,6 +209,7 @@ TEST_F (StateFixture, BlocksThatAreNoStateChangeNothing)
         { "broken UTF-8", blockOf (valid.toStdString().insert ((size_t) valid.indexOf ("0.25"), "\xf0")), -1 },
         { "nesting deep enough to exhaust the stack", blockOf (deep), -1 },
         { "a document type with recursive entities", blockOf (billionLaughs), -1 },
+        { "a character reference cut off by the end", blockOf (valid.toStdString().insert ((size_t) valid.indexOf ("<PARAM id=\"effort\""), std::string ("&#x41\0", 6))), -1 },
         { "a processing instruction followed by text", blockOf (valid.replace ("<PARAM id=\"effort\"", "<?pi?>text<PARAM id=\"effort\"")), -1 },
         { "bare bytes", bytesOf ({ 0x56, 0x43, 0x32, 0x21, 3, 0, 0, 0, '<', 'a', '>' }), -1 },
     };

@@ -40,6 +40,11 @@ struct Harness
         baseline = saveState (processor);
     }
 
+    ~Harness()
+    {
+        juce::Logger::setCurrentLogger (nullptr);
+    }
+
     AbortOnAssertionLogger logger;
     juce::ScopedJuceInitialiser_GUI juce;
     QuillobrantineAudioProcessor processor;
@@ -55,6 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     harness = new Harness();
+
+    // Gone before the framework's leak counters, which were set up while it
+    // was being built, report at exit.
+    std::atexit ([] { delete harness; });
     return 0;
 }
 
