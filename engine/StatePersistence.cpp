@@ -124,6 +124,50 @@ bool endsInHexReference (const juce::String& text)
         && rest.substring (1).containsOnly ("0123456789abcdefABCDEF");
 }
 
+// UTF-8 in its one valid form. The framework's own check lets overlong forms
+// through, and the framework copies them by bytes in one place and by
+// characters in another, so names holding them shrink at every save.
+bool isValidUtf8 (const char* text, int length) noexcept
+{
+    for (int i = 0; i < length;)
+    {
+        const auto lead = (juce::uint8) text[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        int extra = 0;
+        juce::uint8 secondLow = 0x80, secondHigh = 0xbf;
+
+        if (lead >= 0xc2 && lead <= 0xdf)       extra = 1;
+        else if (lead == 0xe0)                  { extra = 2; secondLow = 0xa0; }
+        else if (lead == 0xed)                  { extra = 2; secondHigh = 0x9f; }
+        else if (lead >= 0xe1 && lead <= 0xef)  extra = 2;
+        else if (lead == 0xf0)                  { extra = 3; secondLow = 0x90; }
+        else if (lead >= 0xf1 && lead <= 0xf3)  extra = 3;
+        else if (lead == 0xf4)                  { extra = 3; secondHigh = 0x8f; }
+        else                                    return false;
+
+        if (length - i <= extra)
+            return false;
+
+        for (int k = 1; k <= extra; ++k)
+        {
+            const auto next = (juce::uint8) text[i + k];
+
+            if (next < (k == 1 ? secondLow : 0x80) || next > (k == 1 ? secondHigh : 0xbf))
+                return false;
+        }
+
+        i += extra + 1;
+    }
+
+    return true;
+}
+
 // The text of a state block, or nothing when the block is not one.
 std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
 {
@@ -149,7 +193,7 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
     // the entities of a document type are expanded with no limit on their
     // recursion, and deep nesting or a stray processing instruction stops it
     // with no stack or no end. None of these is ever written into a state.
-    if (! juce::CharPointer_UTF8::isValidString (text, textLength))
+    if (! isValidUtf8 (text, textLength))
         return {};
 
     const auto xmlText = juce::String::fromUTF8 (text, textLength);

@@ -206,6 +206,8 @@ TEST_F (StateFixture, BlocksThatAreNoStateChangeNothing)
         { "root with another name", blockOf (paramsXml ({ { ParamIDs::width, "0.25" } }, "PRESET")), -1 },
         { "root with a longer name", blockOf (paramsXml ({ { ParamIDs::width, "0.25" } }, "PARAMETERSX")), -1 },
         { "unclosed root", blockOf (valid.upToLastOccurrenceOf ("</", false, false)), -1 },
+        { "an overlong UTF-8 form", blockOf (valid.toStdString().insert ((size_t) valid.indexOf ("PARAM id=\"effort\"") + 1, "\xc0\xad")), -1 },
+        { "a UTF-8 surrogate", blockOf (valid.toStdString().insert ((size_t) valid.indexOf ("0.25"), "\xed\xa0\x80")), -1 },
         { "broken UTF-8", blockOf (valid.toStdString().insert ((size_t) valid.indexOf ("0.25"), "\xf0")), -1 },
         { "nesting deep enough to exhaust the stack", blockOf (deep), -1 },
         { "a document type with recursive entities", blockOf (billionLaughs), -1 },
@@ -388,6 +390,20 @@ TEST_F (StateFixture, UnknownEntriesAndRootAttributesAreCarriedIntoTheNextSave)
         << savedText;
 
     EXPECT_EQ (processor.apvts.state.getProperty ("userPresetName").toString(), "Night & Day");
+}
+
+TEST_F (StateFixture, TextBeyondAsciiIsReadAndCarried)
+{
+    const std::string name = "Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5";
+    const std::string text = std::string (declaration) + "<PARAMETERS userPresetName=\"" + name
+                           + "\"><PARAM id=\"width\" value=\"0.5\"/></PARAMETERS>";
+
+    restore (processor, blockOf (text));
+    EXPECT_FLOAT_EQ (signals::raw (processor, ParamIDs::width), 0.5f);
+
+    const auto saved = save (processor);
+    const std::string savedText (static_cast<const char*> (saved.getData()) + 8, saved.getSize() - 9);
+    EXPECT_NE (savedText.find ("userPresetName=\"" + name + "\""), std::string::npos) << savedText;
 }
 
 TEST_F (StateFixture, TheLaterOfTwoEntriesForAParameterDecides)
