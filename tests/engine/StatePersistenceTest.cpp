@@ -401,9 +401,10 @@ TEST_F (StateFixture, TextBeyondAsciiIsReadAndCarried)
     restore (processor, blockOf (text));
     EXPECT_FLOAT_EQ (signals::raw (processor, ParamIDs::width), 0.5f);
 
-    const auto saved = save (processor);
-    const std::string savedText (static_cast<const char*> (saved.getData()) + 8, saved.getSize() - 9);
-    EXPECT_NE (savedText.find ("userPresetName=\"" + name + "\""), std::string::npos) << savedText;
+    EXPECT_EQ (processor.apvts.state.getProperty ("userPresetName").toString(), juce::String::fromUTF8 (name.c_str()));
+
+    // The framework's writer escapes everything beyond ASCII in attribute values.
+    EXPECT_TRUE (textOf (save (processor)).contains ("userPresetName=\"Caf&#233; &#8364; &#127925;\""));
 }
 
 TEST_F (StateFixture, TheLaterOfTwoEntriesForAParameterDecides)
