@@ -240,4 +240,8 @@ void QuillobrantineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     if (numSamples > 0)
         for (int channel = 0; channel < std::min (numChannels, 2); ++channel)
             lastOutput[(size_t) channel] = buffer.getSample (channel, numSamples - 1);
+
+    outputLevelLeftDb.store (channelLevelDb (buffer, 0));
+    outputLevelRightDb.store (channelLevelDb (buffer, 1));
+    updateDisplayFeed (buffer);
 }

@@ -160,6 +160,9 @@ private:
     static int microLoopPassChoices (float microCurved) noexcept;
 
     // Analysis feed.
+    static float channelLevelDb (const juce::AudioBuffer<float>& buffer, int channel) noexcept;
+    static int spectrumBandBin (int band) noexcept;
+    void updateDisplayFeed (const juce::AudioBuffer<float>& buffer) noexcept;
 
     juce::dsp::Compressor<float> compressor;
     juce::dsp::Chorus<float> chorus;

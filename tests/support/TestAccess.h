@@ -39,6 +39,10 @@ struct QuillobrantineTestAccess
     static int& displayBlockCounter (P& p) { return p.displayBlockCounter; }
 
     static float smoothStep (float t) { return P::smoothStep (t); }
+
+    static float channelLevelDb (const juce::AudioBuffer<float>& b, int channel) { return P::channelLevelDb (b, channel); }
+    static int spectrumBandBin (int band) { return P::spectrumBandBin (band); }
+    static void updateDisplayFeed (P& p, const juce::AudioBuffer<float>& b) { p.updateDisplayFeed (b); }
     static float measureRms (const juce::AudioBuffer<float>& b) { return P::measureRms (b); }
 
     // Character stage.

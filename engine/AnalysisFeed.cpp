@@ -1,0 +1,87 @@
+#include "Processor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int scopePoints = 96;
+constexpr int framePoints = 128;
+constexpr int spectrumRefreshInterval = 4;
+
+// Evenly spaced picks from the first to the last sample, so that a block of
+// any length fills the same number of points.
+int pickIndex (int numSamples, int point, int lastPoint) noexcept
+{
+    const auto index = (int) ((double) (numSamples - 1) * point / lastPoint);
+    return juce::jlimit (0, numSamples - 1, index);
+}
+} // namespace
+
+// A power curve, so that the low bands get more resolution than the high ones
+// (the lowest bands even share a bin).
+int QuillobrantineAudioProcessor::spectrumBandBin (int band) noexcept
+{
+    const auto curve = std::pow ((float) band / 31.0f, 1.65f);
+    return juce::jlimit (1, 63, (int) std::round (62.0f * curve) + 1);
+}
+
+float QuillobrantineAudioProcessor::channelLevelDb (const juce::AudioBuffer<float>& buffer, int channel) noexcept
+{
+    if (channel >= buffer.getNumChannels())
+        return -60.0f;
+
+    return juce::Decibels::gainToDecibels (buffer.getRMSLevel (channel, 0, buffer.getNumSamples()), -60.0f);
+}
+
+void QuillobrantineAudioProcessor::updateDisplayFeed (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = buffer.getNumChannels();
+
+    if (numSamples <= 0 || numChannels <= 0)
+        return;
+
+    const auto* left = buffer.getReadPointer (0);
+    const auto* right = buffer.getReadPointer (numChannels > 1 ? 1 : 0);
+
+    for (int i = 0; i < scopePoints; ++i)
+    {
+        const auto index = pickIndex (numSamples, i, scopePoints - 1);
+        scopeLeft[(size_t) i].store (left[index]);
+        scopeRight[(size_t) i].store (right[index]);
+    }
+
+    // The spectrum is the dearest part of the feed and the eye does not need
+    // it at block rate.
+    if (++displayBlockCounter % spectrumRefreshInterval != 0)
+        return;
+
+    std::array<float, framePoints> frame;
+
+    for (int i = 0; i < framePoints; ++i)
+    {
+        const auto index = pickIndex (numSamples, i, framePoints - 1);
+        const auto point = numChannels >= 2 ? (left[index] + right[index]) * 0.5f : left[index];
+        const auto window = 0.5f - 0.5f * std::cos ((float) i * 6.2831855f / (float) (framePoints - 1));
+        frame[(size_t) i] = point * window;
+    }
+
+    for (int band = 0; band < (int) spectrumBands.size(); ++band)
+    {
+        const auto binAngle = (double) spectrumBandBin (band) * 6.283185307179586;
+        auto real = 0.0;
+        auto imaginary = 0.0;
+
+        for (int j = 0; j < framePoints; ++j)
+        {
+            const auto angle = (double) j * binAngle * 0.0078125;
+            real += (double) frame[(size_t) j] * std::cos (angle);
+            imaginary -= (double) frame[(size_t) j] * std::sin (angle);
+        }
+
+        const auto magnitude = std::sqrt (real * real + imaginary * imaginary);
+        const auto value = juce::jlimit (0.0f, 1.0f, (float) (magnitude / 9.0));
+        auto& stored = spectrumBands[(size_t) band];
+        stored.store (value * 0.28f + stored.load() * 0.72f);
+    }
+}
