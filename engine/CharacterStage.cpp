@@ -22,12 +22,12 @@ float QuillobrantineAudioProcessor::shaperDrive (int character, const CharacterR
 
     switch (character)
     {
-        case CharacterIndex::wide:    f = drive * 0.66f + 1.0f; break;
-        case CharacterIndex::deep:    f = drive * 1.42f + 1.0f + ramps.lowRamp * 1.02f; break;
-        case CharacterIndex::alive:   f = drive * 0.78f + 1.0f; break;
-        case CharacterIndex::dusty:   f = drive * 1.42f + 1.0f + ramps.highRamp * 0.25f; break;
+        case CharacterIndex::wide: f = drive * 0.66f + 1.0f; break;
+        case CharacterIndex::deep: f = drive * 1.42f + 1.0f + ramps.lowRamp * 1.02f; break;
+        case CharacterIndex::alive: f = drive * 0.78f + 1.0f; break;
+        case CharacterIndex::dusty: f = drive * 1.42f + 1.0f + ramps.highRamp * 0.25f; break;
         case CharacterIndex::strange: f = 1.0f + ramps.highRamp * 0.22f; break;
-        default:                      f = drive * 2.45f + 1.0f + ramps.highRamp * 1.55f; break;
+        default: f = drive * 2.45f + 1.0f + ramps.highRamp * 1.55f; break;
     }
 
     return std::max (f, 1.0f);
@@ -50,22 +50,31 @@ QuillobrantineAudioProcessor::CharacterCutoffs QuillobrantineAudioProcessor::cha
 
     switch (character)
     {
-        case CharacterIndex::wide:    lowPass = 17200.0f; break;
-        case CharacterIndex::deep:    lowPass = 7600.0f + 2100.0f * effort; break;
-        case CharacterIndex::alive:   lowPass = 15800.0f; break;
-        case CharacterIndex::dusty:   lowPass = 3000.0f + 1500.0f * effort; break;
+        case CharacterIndex::wide: lowPass = 17200.0f; break;
+        case CharacterIndex::deep: lowPass = 7600.0f + 2100.0f * effort; break;
+        case CharacterIndex::alive: lowPass = 15800.0f; break;
+        case CharacterIndex::dusty: lowPass = 3000.0f + 1500.0f * effort; break;
         case CharacterIndex::strange: lowPass = 10800.0f + 3700.0f * effort; break;
-        default:                      lowPass = 6200.0f + 3200.0f * effort; break;
+        default: lowPass = 6200.0f + 3200.0f * effort; break;
     }
 
     auto highPass = 24.0f;
 
     switch (focus)
     {
-        case FocusIndex::transient: lowPass *= 0.92f; highPass = 45.0f; break;
-        case FocusIndex::body:      lowPass *= 0.82f; highPass = 30.0f; break;
-        case FocusIndex::air:       lowPass = std::max (lowPass, 15500.0f); highPass = 70.0f; break;
-        default:                    break;
+        case FocusIndex::transient:
+            lowPass *= 0.92f;
+            highPass = 45.0f;
+            break;
+        case FocusIndex::body:
+            lowPass *= 0.82f;
+            highPass = 30.0f;
+            break;
+        case FocusIndex::air:
+            lowPass = std::max (lowPass, 15500.0f);
+            highPass = 70.0f;
+            break;
+        default: break;
     }
 
     lowPass = juce::jlimit (2500.0f, 19000.0f, lowPass);
@@ -143,8 +152,8 @@ juce::Reverb::Parameters QuillobrantineAudioProcessor::reverbSettings (int chara
     {
         case CharacterIndex::warm:
         case CharacterIndex::dusty: parameters.damping = 0.72f; break;
-        case CharacterIndex::deep:  parameters.damping = 0.62f; break;
-        default:                    parameters.damping = 0.5f; break;
+        case CharacterIndex::deep: parameters.damping = 0.62f; break;
+        default: parameters.damping = 0.5f; break;
     }
 
     parameters.wetLevel = juce::jlimit (0.0f, 0.46f, (ramps.lowRamp * 0.19f + 0.04f + ramps.highRamp * 0.2f) * space);

@@ -109,7 +109,7 @@ private:
     static int echoDelaySamples (float delayMs, double sampleRate, int echoLength) noexcept;
     static juce::Reverb::Parameters reverbSettings (int character, float space, const CharacterRamps& ramps) noexcept;
     static juce::dsp::IIR::Coefficients<float>::Ptr shareCoefficients (juce::dsp::IIR::Filter<float>& left,
-                                                                        juce::dsp::IIR::Filter<float>& right);
+                                                                       juce::dsp::IIR::Filter<float>& right);
 
     void processCharacter (juce::AudioBuffer<float>& buffer, int character, int focus, float effort, float motion, float space) noexcept;
     void shapeCharacter (juce::AudioBuffer<float>& buffer, int character, float effort, float motion) noexcept;

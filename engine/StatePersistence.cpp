@@ -120,8 +120,8 @@ bool endsInHexReference (const juce::String& text)
     const auto rest = text.substring (start + 2);
 
     return (rest.startsWithChar ('x') || rest.startsWithChar ('X'))
-        && rest.length() <= 9
-        && rest.substring (1).containsOnly ("0123456789abcdefABCDEF");
+           && rest.length() <= 9
+           && rest.substring (1).containsOnly ("0123456789abcdefABCDEF");
 }
 
 // UTF-8 in its one valid form. The framework's own check lets overlong forms
@@ -142,14 +142,34 @@ bool isValidUtf8 (const char* text, int length) noexcept
         int extra = 0;
         juce::uint8 secondLow = 0x80, secondHigh = 0xbf;
 
-        if (lead >= 0xc2 && lead <= 0xdf)       extra = 1;
-        else if (lead == 0xe0)                  { extra = 2; secondLow = 0xa0; }
-        else if (lead == 0xed)                  { extra = 2; secondHigh = 0x9f; }
-        else if (lead >= 0xe1 && lead <= 0xef)  extra = 2;
-        else if (lead == 0xf0)                  { extra = 3; secondLow = 0x90; }
-        else if (lead >= 0xf1 && lead <= 0xf3)  extra = 3;
-        else if (lead == 0xf4)                  { extra = 3; secondHigh = 0x8f; }
-        else                                    return false;
+        if (lead >= 0xc2 && lead <= 0xdf)
+            extra = 1;
+        else if (lead == 0xe0)
+        {
+            extra = 2;
+            secondLow = 0xa0;
+        }
+        else if (lead == 0xed)
+        {
+            extra = 2;
+            secondHigh = 0x9f;
+        }
+        else if (lead >= 0xe1 && lead <= 0xef)
+            extra = 2;
+        else if (lead == 0xf0)
+        {
+            extra = 3;
+            secondLow = 0x90;
+        }
+        else if (lead >= 0xf1 && lead <= 0xf3)
+            extra = 3;
+        else if (lead == 0xf4)
+        {
+            extra = 3;
+            secondHigh = 0x8f;
+        }
+        else
+            return false;
 
         if (length - i <= extra)
             return false;

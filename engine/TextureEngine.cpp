@@ -55,7 +55,9 @@ int QuillobrantineAudioProcessor::beatLengthFor (float microAmount, double bpm, 
 {
     // Higher amounts loop ever shorter fractions of the beat.
     const auto amount = juce::jlimit (0.0f, 1.0f, microAmount);
-    const auto division = amount >= 0.96f ? 0.125 : amount >= 0.82f ? 0.25 : amount >= 0.5f ? 0.5 : 1.0;
+    const auto division = amount >= 0.96f ? 0.125 : amount >= 0.82f ? 0.25
+                                                : amount >= 0.5f    ? 0.5
+                                                                    : 1.0;
     const auto beats = juce::jlimit (30.0, 300.0, bpm);
     const auto length = (int) std::round (division * sampleRate * 60.0 / beats);
 

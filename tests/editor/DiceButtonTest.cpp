@@ -77,7 +77,8 @@ TEST_F (DiceButtonTest, RollsOnEveryClickAndAtNoOtherTime)
 {
     int rolls = 0;
     float glowDuringRoll = -1.0f;
-    dice.onRoll = [&] {
+    dice.onRoll = [&]
+    {
         ++rolls;
         glowDuringRoll = Access::glow (dice);
     };
@@ -167,7 +168,7 @@ TEST_F (DiceButtonTest, GlowLevelCombinesAfterglowHoverAndPress)
         { 0.0f, juce::Button::buttonOver, 0.16f },
         { 0.5f, juce::Button::buttonOver, 0.66f },
         { 0.95f, juce::Button::buttonOver, 1.0f }, // clamped
-        { 0.0f, juce::Button::buttonDown, 0.9f },  // held down: at least 0.9
+        { 0.0f, juce::Button::buttonDown, 0.9f }, // held down: at least 0.9
         { 0.5f, juce::Button::buttonDown, 0.9f },
         { 0.84f, juce::Button::buttonDown, 1.0f }, // afterglow and hover beat the press
     };
@@ -199,8 +200,10 @@ TEST_F (DiceButtonTest, PictureStretchesToTheBounds)
     rendering::saveForReview (wide, "dice-550x194");
 
     // The caption's cream letters and the die's pips, found in both pictures.
-    const auto isCaption = [] (juce::Colour c) { return c.getRed() > 200 && c.getGreen() > 190 && c.getBlue() > 150; };
-    const auto isPip = [] (juce::Colour c) { return c == juce::Colour (0xffffb75e); };
+    const auto isCaption = [] (juce::Colour c)
+    { return c.getRed() > 200 && c.getGreen() > 190 && c.getBlue() > 150; };
+    const auto isPip = [] (juce::Colour c)
+    { return c == juce::Colour (0xffffb75e); };
 
     for (const auto& feature : { std::function<bool (juce::Colour)> (isCaption), std::function<bool (juce::Colour)> (isPip) })
     {

@@ -246,7 +246,8 @@ TEST_F (LookAndFeelTest, ColourIdsAndEnablementChangeNothing)
         coloured->setColour (id, juce::Colours::red);
     EXPECT_TRUE (rendering::sameImage (baseline, rendering::snapshot (*coloured, scale)));
 
-    auto makeSlider = [this] {
+    auto makeSlider = [this]
+    {
         auto slider = std::make_unique<juce::Slider> (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
         slider->setRange (0.0, 1.0);
         slider->setValue (0.4);

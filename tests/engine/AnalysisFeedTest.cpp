@@ -40,11 +40,16 @@ TEST (AnalysisFeed, ChannelLevelIsTheRmsInDecibelsWithAFloorOfMinusSixty)
 {
     constexpr int length = 480;
 
-    auto square = [] (int i) { return (i / 10) % 2 == 0 ? 1.0f : -1.0f; };
-    auto sine = [] (int i) { return (float) std::sin (2.0 * juce::MathConstants<double>::pi * i / 48.0); };
-    auto quiet = [] (int i) { return i % 2 == 0 ? 0.001f : -0.001f; };
-    auto quieter = [] (int i) { return i % 2 == 0 ? 0.0005f : -0.0005f; };
-    auto half = [] (int) { return 0.5f; };
+    auto square = [] (int i)
+    { return (i / 10) % 2 == 0 ? 1.0f : -1.0f; };
+    auto sine = [] (int i)
+    { return (float) std::sin (2.0 * juce::MathConstants<double>::pi * i / 48.0); };
+    auto quiet = [] (int i)
+    { return i % 2 == 0 ? 0.001f : -0.001f; };
+    auto quieter = [] (int i)
+    { return i % 2 == 0 ? 0.0005f : -0.0005f; };
+    auto half = [] (int)
+    { return 0.5f; };
 
     struct Case
     {
@@ -59,7 +64,9 @@ TEST (AnalysisFeed, ChannelLevelIsTheRmsInDecibelsWithAFloorOfMinusSixty)
         { "constant 0.5", half, -6.0206f },
         { "rms 0.001", quiet, -60.0f },
         { "rms 0.0005", quieter, -60.0f },
-        { "silence", [] (int) { return 0.0f; }, -60.0f },
+        { "silence", [] (int)
+          { return 0.0f; },
+          -60.0f },
     };
 
     for (const auto& c : cases)
@@ -87,7 +94,7 @@ TEST (AnalysisFeed, ChannelLevelIsTheRmsInDecibelsWithAFloorOfMinusSixty)
 
 TEST (AnalysisFeed, BandsReadTheirBinsOnAPowerCurve)
 {
-    const int expected[32] = { 1,  1,  2,  2,  3,  4,  5,  6,  8,  9,  11, 12, 14, 16, 18, 20,
+    const int expected[32] = { 1, 1, 2, 2, 3, 4, 5, 6, 8, 9, 11, 12, 14, 16, 18, 20,
                                22, 24, 26, 29, 31, 34, 36, 39, 42, 44, 47, 50, 53, 57, 60, 63 };
 
     for (int band = 0; band < 32; ++band)

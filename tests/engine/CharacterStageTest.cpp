@@ -55,7 +55,10 @@ bool hasSubnormal (const juce::AudioBuffer<float>& buffer)
 //==============================================================================
 TEST (CharacterStageFormulas, PerBlockValuesFollowEffort)
 {
-    struct Case { float effort, lowRamp, highRamp, drive; };
+    struct Case
+    {
+        float effort, lowRamp, highRamp, drive;
+    };
     const Case cases[] = {
         { 0.0f, 0.0f, 0.0f, 0.62f },
         { 0.25f, 0.0f, 0.0f, 0.835f },
@@ -79,7 +82,10 @@ TEST (CharacterStageFormulas, PerBlockValuesFollowEffort)
 
 TEST (CharacterStageFormulas, NormalisedTanhKeepsUnitGainAtOne)
 {
-    struct Case { float x, drive, expected; };
+    struct Case
+    {
+        float x, drive, expected;
+    };
     const Case cases[] = {
         { 0.0f, 3.0f, 0.0f },
         { 1.0f, 3.0f, 1.0f },
@@ -96,7 +102,13 @@ TEST (CharacterStageFormulas, NormalisedTanhKeepsUnitGainAtOne)
 
 TEST (CharacterStageFormulas, BandCutoffsFollowCharacterFocusAndRate)
 {
-    struct Case { int character, focus; float effort; double rate; float lowPass, highPass; };
+    struct Case
+    {
+        int character, focus;
+        float effort;
+        double rate;
+        float lowPass, highPass;
+    };
     const Case cases[] = {
         { CharacterIndex::warm, FocusIndex::body, 0.37f, 48000.0, 6054.88f, 30.0f },
         // 3000 x 0.82 = 2460 Hz is raised to the floor.
@@ -165,7 +177,11 @@ TEST (CharacterStage, InPlaceCoefficientsMatchJuceButterworthSectionsAndAreShare
     auto processor = makeProcessor (48000.0, 512);
     auto& p = *processor;
 
-    struct Case { int character, focus; float effort; };
+    struct Case
+    {
+        int character, focus;
+        float effort;
+    };
     const Case cases[] = { { CharacterIndex::warm, FocusIndex::body, 0.37f },
                            { CharacterIndex::dusty, FocusIndex::air, 0.0f },
                            { CharacterIndex::strange, FocusIndex::transient, 1.0f } };
@@ -309,7 +325,14 @@ TEST (CharacterStage, DustyNoiseDrawsTwicePerSampleChannelZeroFirst)
 
 TEST (CharacterStage, DustyHoldsPerFrameAndMonoHoldsChannelZeroTwice)
 {
-    struct Case { float effort; int numSamples; int lastCapture; int counterAfter; int numChannels; };
+    struct Case
+    {
+        float effort;
+        int numSamples;
+        int lastCapture;
+        int counterAfter;
+        int numChannels;
+    };
     const Case cases[] = {
         // Hold 4: captures at frames 0, 4 and 8.
         { 0.0f, 10, 8, 2, 2 },

@@ -8,10 +8,10 @@
 
 namespace
 {
-const char* const allIds[] = { ParamIDs::character,    ParamIDs::effort,        ParamIDs::focus,        ParamIDs::glitch,
-                               ParamIDs::glitchAmount, ParamIDs::glue,          ParamIDs::microAmount,  ParamIDs::microLoop,
-                               ParamIDs::mix,          ParamIDs::motion,        ParamIDs::output,       ParamIDs::reverseAmount,
-                               ParamIDs::reverseGrain, ParamIDs::space,         ParamIDs::width };
+const char* const allIds[] = { ParamIDs::character, ParamIDs::effort, ParamIDs::focus, ParamIDs::glitch,
+                               ParamIDs::glitchAmount, ParamIDs::glue, ParamIDs::microAmount, ParamIDs::microLoop,
+                               ParamIDs::mix, ParamIDs::motion, ParamIDs::output, ParamIDs::reverseAmount,
+                               ParamIDs::reverseGrain, ParamIDs::space, ParamIDs::width };
 
 const char* const declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
 
@@ -93,11 +93,21 @@ struct StateFixture : ::testing::Test
     StateFixture()
     {
         const std::pair<const char*, float> values[] = {
-            { ParamIDs::effort, 0.81f },       { ParamIDs::motion, 0.12f },       { ParamIDs::space, 0.93f },
-            { ParamIDs::glue, 0.05f },         { ParamIDs::width, 1.75f },        { ParamIDs::output, -7.5f },
-            { ParamIDs::character, 4.0f },     { ParamIDs::focus, 3.0f },         { ParamIDs::mix, 0.66f },
-            { ParamIDs::reverseGrain, 1.0f },  { ParamIDs::reverseAmount, 0.7f }, { ParamIDs::glitch, 1.0f },
-            { ParamIDs::glitchAmount, 0.44f }, { ParamIDs::microLoop, 1.0f },     { ParamIDs::microAmount, 0.91f },
+            { ParamIDs::effort, 0.81f },
+            { ParamIDs::motion, 0.12f },
+            { ParamIDs::space, 0.93f },
+            { ParamIDs::glue, 0.05f },
+            { ParamIDs::width, 1.75f },
+            { ParamIDs::output, -7.5f },
+            { ParamIDs::character, 4.0f },
+            { ParamIDs::focus, 3.0f },
+            { ParamIDs::mix, 0.66f },
+            { ParamIDs::reverseGrain, 1.0f },
+            { ParamIDs::reverseAmount, 0.7f },
+            { ParamIDs::glitch, 1.0f },
+            { ParamIDs::glitchAmount, 0.44f },
+            { ParamIDs::microLoop, 1.0f },
+            { ParamIDs::microAmount, 0.91f },
         };
 
         for (const auto& [id, value] : values)
@@ -115,23 +125,23 @@ TEST (StatePersistence, AFreshProcessorSavesItsDefaultsInAscendingIdentifierOrde
     // The values are the defaults as floats widened to double, in the
     // framework's text for doubles; print textOf (block) to regenerate.
     const juce::String expectedText = juce::String (declaration)
-                                    + "<PARAMETERS>"
-                                      "<PARAM id=\"character\" value=\"0.0\"/>"
-                                      "<PARAM id=\"effort\" value=\"0.3700000047683716\"/>"
-                                      "<PARAM id=\"focus\" value=\"1.0\"/>"
-                                      "<PARAM id=\"glitch\" value=\"0.0\"/>"
-                                      "<PARAM id=\"glitchAmount\" value=\"0.1800000071525574\"/>"
-                                      "<PARAM id=\"glue\" value=\"0.5600000023841858\"/>"
-                                      "<PARAM id=\"microAmount\" value=\"0.2400000095367432\"/>"
-                                      "<PARAM id=\"microLoop\" value=\"0.0\"/>"
-                                      "<PARAM id=\"mix\" value=\"1.0\"/>"
-                                      "<PARAM id=\"motion\" value=\"0.4200000166893005\"/>"
-                                      "<PARAM id=\"output\" value=\"0.0\"/>"
-                                      "<PARAM id=\"reverseAmount\" value=\"0.2600000202655792\"/>"
-                                      "<PARAM id=\"reverseGrain\" value=\"0.0\"/>"
-                                      "<PARAM id=\"space\" value=\"0.2800000011920929\"/>"
-                                      "<PARAM id=\"width\" value=\"1.180000066757202\"/>"
-                                      "</PARAMETERS>";
+                                      + "<PARAMETERS>"
+                                        "<PARAM id=\"character\" value=\"0.0\"/>"
+                                        "<PARAM id=\"effort\" value=\"0.3700000047683716\"/>"
+                                        "<PARAM id=\"focus\" value=\"1.0\"/>"
+                                        "<PARAM id=\"glitch\" value=\"0.0\"/>"
+                                        "<PARAM id=\"glitchAmount\" value=\"0.1800000071525574\"/>"
+                                        "<PARAM id=\"glue\" value=\"0.5600000023841858\"/>"
+                                        "<PARAM id=\"microAmount\" value=\"0.2400000095367432\"/>"
+                                        "<PARAM id=\"microLoop\" value=\"0.0\"/>"
+                                        "<PARAM id=\"mix\" value=\"1.0\"/>"
+                                        "<PARAM id=\"motion\" value=\"0.4200000166893005\"/>"
+                                        "<PARAM id=\"output\" value=\"0.0\"/>"
+                                        "<PARAM id=\"reverseAmount\" value=\"0.2600000202655792\"/>"
+                                        "<PARAM id=\"reverseGrain\" value=\"0.0\"/>"
+                                        "<PARAM id=\"space\" value=\"0.2800000011920929\"/>"
+                                        "<PARAM id=\"width\" value=\"1.180000066757202\"/>"
+                                        "</PARAMETERS>";
 
     EXPECT_EQ (block, blockOf (expectedText));
 
@@ -396,7 +406,7 @@ TEST_F (StateFixture, TextBeyondAsciiIsReadAndCarried)
 {
     const std::string name = "Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5";
     const std::string text = std::string (declaration) + "<PARAMETERS userPresetName=\"" + name
-                           + "\"><PARAM id=\"width\" value=\"0.5\"/></PARAMETERS>";
+                             + "\"><PARAM id=\"width\" value=\"0.5\"/></PARAMETERS>";
 
     restore (processor, blockOf (text));
     EXPECT_FLOAT_EQ (signals::raw (processor, ParamIDs::width), 0.5f);
@@ -444,7 +454,10 @@ TEST_F (StateFixture, TextContentIsLeftOut)
 class ScopedStandardErrorCapture
 {
 public:
-    ScopedStandardErrorCapture() : previous (std::cerr.rdbuf (captured.rdbuf())) {}
+    ScopedStandardErrorCapture()
+        : previous (std::cerr.rdbuf (captured.rdbuf()))
+    {
+    }
     ~ScopedStandardErrorCapture() { std::cerr.rdbuf (previous); }
 
     juce::StringArray assertionsNotFrom (const juce::String& fileName) const

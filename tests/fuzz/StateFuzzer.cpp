@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
     // Gone before the framework's leak counters, which were set up while it
     // was being built, report at exit.
-    std::atexit ([] { delete harness; });
+    std::atexit ([]
+                 { delete harness; });
     return 0;
 }
 

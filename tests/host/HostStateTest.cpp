@@ -43,10 +43,21 @@ TEST (HostedState, AStateSavedByOneInstanceRestoresEveryParameterInAnother)
 
     // Away from every default, and on each parameter's step.
     const std::pair<const char*, float> values[] = {
-        { "Effort", 0.81f },      { "Motion", 0.12f },          { "Space", 0.93f },    { "Glue", 0.05f },
-        { "Width", 0.875f },      { "Output", 0.25f },          { "Character", 0.8f }, { "Focus", 1.0f },
-        { "Mix", 0.66f },         { "Reverse Grain", 1.0f },    { "Reverse Grain Amount", 0.7f },
-        { "Glitch", 1.0f },       { "Glitch Amount", 0.44f },   { "Micro Loop", 1.0f }, { "Micro Loop Amount", 0.91f },
+        { "Effort", 0.81f },
+        { "Motion", 0.12f },
+        { "Space", 0.93f },
+        { "Glue", 0.05f },
+        { "Width", 0.875f },
+        { "Output", 0.25f },
+        { "Character", 0.8f },
+        { "Focus", 1.0f },
+        { "Mix", 0.66f },
+        { "Reverse Grain", 1.0f },
+        { "Reverse Grain Amount", 0.7f },
+        { "Glitch", 1.0f },
+        { "Glitch Amount", 0.44f },
+        { "Micro Loop", 1.0f },
+        { "Micro Loop Amount", 0.91f },
     };
 
     for (const auto& [name, value] : values)

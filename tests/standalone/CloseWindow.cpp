@@ -29,7 +29,8 @@ bool hasTitle (Display* display, Window window, const std::string& title)
     unsigned char* name = nullptr;
 
     if (XGetWindowProperty (display, window, XA_WM_NAME, 0, 1024, False, AnyPropertyType,
-                            &type, &format, &count, &remaining, &name) != Success
+                            &type, &format, &count, &remaining, &name)
+            != Success
         || name == nullptr)
         return false;
 
