@@ -4,6 +4,8 @@
 #include "Processor.h"
 #include "Signals.h"
 
+#include <memory>
+
 namespace
 {
 // Parameters are set between blocks, outside the counted scope: that is the
@@ -49,6 +51,15 @@ TEST (RealTimeSafety, ProcessBlockNeverAllocates)
 // own buffers included; without it the test above could pass vacuously.
 TEST (RealTimeSafety, TheCounterSeesBufferAllocations)
 {
+    {
+        const ScopedAllocationCounter counter;
+        auto object = std::make_unique<int> (1);
+        EXPECT_EQ (counter.getCount(), 1u);
+    }
+
+    if (! ScopedAllocationCounter::seesMallocAllocations())
+        GTEST_SKIP() << "a sanitizer build counts operator new only";
+
     const ScopedAllocationCounter counter;
     juce::AudioBuffer<float> buffer (2, 64);
     EXPECT_GE (counter.getCount(), 1u);

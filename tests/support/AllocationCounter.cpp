@@ -120,6 +120,11 @@ std::size_t ScopedAllocationCounter::getCount() const noexcept
     return allocationsOnThisThread - startCount;
 }
 
+bool ScopedAllocationCounter::seesMallocAllocations() noexcept
+{
+    return QB_COUNT_IN_OPERATOR_NEW == 0;
+}
+
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
