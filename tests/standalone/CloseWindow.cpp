@@ -1,7 +1,9 @@
 // Asks a top-level X11 window, found by its title, to close, the way a
 // window manager's close button does (WM_DELETE_WINDOW), so that the program
-// takes its ordinary way out. Exits 0 once the request has been sent, 1 when
-// no such window appeared within the given seconds.
+// takes its ordinary way out. A request that comes while the program is still
+// starting up can go unheard, so it is repeated until the window has gone.
+// Exits 0 once the window has gone, 1 when it did not appear or did not go
+// within the given seconds.
 //
 // Start it before the program: JUCE only looks the protocol atoms up and
 // never creates them, and on a bare X server without a window manager they
@@ -61,6 +63,27 @@ Window findWindow (Display* display, Window parent, const std::string& title)
 
     return found;
 }
+
+// A window can vanish between listing and inspecting it; that is no failure.
+int ignoreErrors (Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+void requestClose (Display* display, Window window, Atom protocols, Atom deleteWindow)
+{
+    XEvent event;
+    std::memset (&event, 0, sizeof (event));
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) deleteWindow;
+    event.xclient.data.l[1] = CurrentTime;
+
+    XSendEvent (display, window, False, NoEventMask, &event);
+    XFlush (display);
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -82,36 +105,36 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    XSetErrorHandler (ignoreErrors);
+
     const auto protocols = XInternAtom (display, "WM_PROTOCOLS", False);
     const auto deleteWindow = XInternAtom (display, "WM_DELETE_WINDOW", False);
     XFlush (display);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (seconds);
-    Window window = 0;
+    const auto root = DefaultRootWindow (display);
+    auto everSeen = false;
 
-    while ((window = findWindow (display, DefaultRootWindow (display), title)) == 0)
+    while (std::chrono::steady_clock::now() < deadline)
     {
-        if (std::chrono::steady_clock::now() > deadline)
+        const auto window = findWindow (display, root, title);
+
+        if (window == 0 && everSeen)
         {
-            std::fprintf (stderr, "no window titled \"%s\"\n", title.c_str());
             XCloseDisplay (display);
-            return 1;
+            return 0;
         }
 
-        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        if (window != 0)
+        {
+            everSeen = true;
+            requestClose (display, window, protocols, deleteWindow);
+        }
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (everSeen ? 500 : 200));
     }
 
-    XEvent event;
-    std::memset (&event, 0, sizeof (event));
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = protocols;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = (long) deleteWindow;
-    event.xclient.data.l[1] = CurrentTime;
-
-    XSendEvent (display, window, False, NoEventMask, &event);
-    XFlush (display);
+    std::fprintf (stderr, everSeen ? "the window titled \"%s\" did not close\n" : "no window titled \"%s\"\n", title.c_str());
     XCloseDisplay (display);
-    return 0;
+    return 1;
 }
