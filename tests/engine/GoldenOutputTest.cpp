@@ -78,7 +78,8 @@ float inputSample (int channel, int frame, double sampleRate, juce::Random& nois
 }
 
 // Parameter moves at fixed times: glides of the smoothed values, a focus change
-// that starts a declick, and textures switched so that their fades run.
+// that starts a declick, and textures switched on and off so that their fades
+// run and they leave and return to rest.
 void moveParameters (QuillobrantineAudioProcessor& p, const GoldenCase& golden, double t, double previousT)
 {
     const auto crossed = [&] (double when)
@@ -96,6 +97,22 @@ void moveParameters (QuillobrantineAudioProcessor& p, const GoldenCase& golden, 
         signals::setParameter (p, ParamIDs::focus, (float) FocusIndex::air);
         signals::setParameter (p, ParamIDs::output, -3.0f);
         signals::setParameter (p, ParamIDs::mix, 0.8f);
+    }
+
+    if (! golden.heaviest)
+    {
+        if (crossed (1.2))
+            signals::setParameter (p, ParamIDs::reverseGrain, 1.0f);
+
+        if (crossed (1.7))
+        {
+            signals::setParameter (p, ParamIDs::glitch, 1.0f);
+            signals::setParameter (p, ParamIDs::microLoop, 1.0f);
+        }
+
+        if (crossed (2.1))
+            for (const auto* id : { ParamIDs::reverseGrain, ParamIDs::glitch, ParamIDs::microLoop })
+                signals::setParameter (p, id, 0.0f);
     }
 
     if (golden.heaviest)
