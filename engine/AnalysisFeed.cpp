@@ -15,15 +15,54 @@ int pickIndex (int numSamples, int point, int lastPoint) noexcept
     const auto index = (int) ((double) (numSamples - 1) * point / lastPoint);
     return juce::jlimit (0, numSamples - 1, index);
 }
-} // namespace
+
+constexpr int numBands = 32;
 
 // A power curve, so that the low bands get more resolution than the high ones
 // (the lowest bands even share a bin).
-int QuillobrantineAudioProcessor::spectrumBandBin (int band) noexcept
+int bandBin (int band) noexcept
 {
     const auto curve = std::pow ((float) band / 31.0f, 1.65f);
     return juce::jlimit (1, 63, (int) std::round (62.0f * curve) + 1);
 }
+} // namespace
+
+int QuillobrantineAudioProcessor::spectrumBandBin (int band) noexcept
+{
+    return bandBin (band);
+}
+
+namespace
+{
+// The spectrum's window and the cosines and sines of its bands, which never
+// change: worked out once when the program loads instead of 4096 times per
+// refresh on the audio thread.
+struct SpectrumBasis
+{
+    SpectrumBasis() noexcept
+    {
+        for (int i = 0; i < framePoints; ++i)
+            window[(size_t) i] = 0.5f - 0.5f * std::cos ((float) i * 6.2831855f / (float) (framePoints - 1));
+
+        for (int band = 0; band < numBands; ++band)
+        {
+            const auto binAngle = (double) bandBin (band) * 6.283185307179586;
+
+            for (int j = 0; j < framePoints; ++j)
+            {
+                const auto angle = (double) j * binAngle * 0.0078125;
+                cosine[(size_t) j][(size_t) band] = std::cos (angle);
+                sine[(size_t) j][(size_t) band] = std::sin (angle);
+            }
+        }
+    }
+
+    std::array<float, framePoints> window {};
+    std::array<std::array<double, numBands>, framePoints> cosine {}, sine {};
+};
+
+const SpectrumBasis spectrumBasis;
+} // namespace
 
 float QuillobrantineAudioProcessor::channelLevelDb (const juce::AudioBuffer<float>& buffer, int channel) noexcept
 {
@@ -56,30 +95,28 @@ void QuillobrantineAudioProcessor::updateDisplayFeed (const juce::AudioBuffer<fl
     if (++displayBlockCounter % spectrumRefreshInterval != 0)
         return;
 
-    std::array<float, framePoints> frame;
+    // All bands at once, point after point: each band still sums its points in
+    // order, and the loop over the bands vectorises.
+    std::array<double, numBands> real {}, imaginary {};
 
-    for (int i = 0; i < framePoints; ++i)
+    for (int j = 0; j < framePoints; ++j)
     {
-        const auto index = pickIndex (numSamples, i, framePoints - 1);
+        const auto index = pickIndex (numSamples, j, framePoints - 1);
         const auto point = numChannels >= 2 ? (left[index] + right[index]) * 0.5f : left[index];
-        const auto window = 0.5f - 0.5f * std::cos ((float) i * 6.2831855f / (float) (framePoints - 1));
-        frame[(size_t) i] = point * window;
+        const auto windowed = (double) (point * spectrumBasis.window[(size_t) j]);
+        const auto& cosine = spectrumBasis.cosine[(size_t) j];
+        const auto& sine = spectrumBasis.sine[(size_t) j];
+
+        for (size_t band = 0; band < (size_t) numBands; ++band)
+        {
+            real[band] += windowed * cosine[band];
+            imaginary[band] -= windowed * sine[band];
+        }
     }
 
-    for (int band = 0; band < (int) spectrumBands.size(); ++band)
+    for (int band = 0; band < numBands; ++band)
     {
-        const auto binAngle = (double) spectrumBandBin (band) * 6.283185307179586;
-        auto real = 0.0;
-        auto imaginary = 0.0;
-
-        for (int j = 0; j < framePoints; ++j)
-        {
-            const auto angle = (double) j * binAngle * 0.0078125;
-            real += (double) frame[(size_t) j] * std::cos (angle);
-            imaginary -= (double) frame[(size_t) j] * std::sin (angle);
-        }
-
-        const auto magnitude = std::sqrt (real * real + imaginary * imaginary);
+        const auto magnitude = std::sqrt (real[(size_t) band] * real[(size_t) band] + imaginary[(size_t) band] * imaginary[(size_t) band]);
         const auto value = juce::jlimit (0.0f, 1.0f, (float) (magnitude / 9.0));
         auto& stored = spectrumBands[(size_t) band];
         stored.store (value * 0.28f + stored.load() * 0.72f);

@@ -2,10 +2,27 @@
 
 #include <cmath>
 
+namespace
+{
+// normalisedTanh with its divisor, which depends on the drive alone, taken once
+// per block instead of once per sample: the same operations on the same values.
+struct TanhShaper
+{
+    explicit TanhShaper (float driveToUse) noexcept
+        : drive (std::max (driveToUse, 1.0f))
+        , divisor (std::tanh (drive))
+    {
+    }
+
+    float operator() (float x) const noexcept { return std::tanh (drive * x) / divisor; }
+
+    float drive, divisor;
+};
+} // namespace
+
 float QuillobrantineAudioProcessor::normalisedTanh (float x, float drive) noexcept
 {
-    drive = std::max (drive, 1.0f);
-    return std::tanh (drive * x) / std::tanh (drive);
+    return TanhShaper (drive) (x);
 }
 
 QuillobrantineAudioProcessor::CharacterRamps QuillobrantineAudioProcessor::characterRamps (float effort) noexcept
@@ -216,7 +233,7 @@ void QuillobrantineAudioProcessor::shapeCharacter (juce::AudioBuffer<float>& buf
     const auto ramps = characterRamps (effort);
     const auto drive = ramps.drive;
     const auto highRamp = ramps.highRamp;
-    const auto shaper = shaperDrive (character, ramps);
+    const TanhShaper shape (shaperDrive (character, ramps));
 
     // The modulation phase is a property of the frame, so every channel's pass
     // replays it from the block's first frame.
@@ -245,7 +262,7 @@ void QuillobrantineAudioProcessor::shapeCharacter (juce::AudioBuffer<float>& buf
             case CharacterIndex::wide:
             {
                 for (int i = 0; i < numSamples; ++i)
-                    samples[i] = normalisedTanh (samples[i], shaper);
+                    samples[i] = shape (samples[i]);
 
                 break;
             }
@@ -255,7 +272,7 @@ void QuillobrantineAudioProcessor::shapeCharacter (juce::AudioBuffer<float>& buf
                 const auto gain = drive * 0.38f + 1.0f;
 
                 for (int i = 0; i < numSamples; ++i)
-                    samples[i] = normalisedTanh (gain * samples[i], shaper);
+                    samples[i] = shape (gain * samples[i]);
 
                 break;
             }
@@ -269,7 +286,7 @@ void QuillobrantineAudioProcessor::shapeCharacter (juce::AudioBuffer<float>& buf
                 for (int i = 0; i < numSamples; ++i)
                 {
                     const auto l = 0.5f + 0.5f * std::sin ((float) (phase + offset));
-                    samples[i] = normalisedTanh (samples[i] * (1.0f + (l - 0.5f) * depth), shaper);
+                    samples[i] = shape (samples[i] * (1.0f + (l - 0.5f) * depth));
                     phase = advancePhase (phase);
                 }
 
@@ -305,7 +322,7 @@ void QuillobrantineAudioProcessor::shapeCharacter (juce::AudioBuffer<float>& buf
                     const auto r1 = random.nextFloat();
                     const auto r2 = random.nextFloat();
                     const auto quantised = std::round ((pulled + (2.0f * r1 - 1.0f) * 0.2f / steps) * steps) / steps;
-                    samples[i] = normalisedTanh (quantised + noise * (2.0f * r2 - 1.0f), shaper);
+                    samples[i] = shape (quantised + noise * (2.0f * r2 - 1.0f));
 
                     if (counter > 0)
                         --counter;
@@ -322,14 +339,14 @@ void QuillobrantineAudioProcessor::shapeCharacter (juce::AudioBuffer<float>& buf
 
             case CharacterIndex::strange:
             {
-                const auto foldDrive = drive * 0.48f + 1.0f;
+                const TanhShaper fold (drive * 0.48f + 1.0f);
                 const auto k = drive * 2.6f + 1.15f + highRamp * 1.6f;
                 const auto b = juce::jlimit (0.0f, 0.3f, highRamp * 0.28f + drive * 0.1f);
 
                 for (int i = 0; i < numSamples; ++i)
                 {
-                    const auto w = normalisedTanh (samples[i], foldDrive);
-                    samples[i] = normalisedTanh (w + (std::sin (k * w) - w) * b, shaper);
+                    const auto w = fold (samples[i]);
+                    samples[i] = shape (w + (std::sin (k * w) - w) * b);
                 }
 
                 break;
@@ -342,7 +359,7 @@ void QuillobrantineAudioProcessor::shapeCharacter (juce::AudioBuffer<float>& buf
                 for (int i = 0; i < numSamples; ++i)
                 {
                     const auto x = samples[i];
-                    samples[i] = normalisedTanh (x + bias * x * x, shaper);
+                    samples[i] = shape (x + bias * x * x);
                 }
 
                 break;

@@ -138,6 +138,7 @@ private:
                                            float reverseAmount, float glitchAmount, float microAmount,
                                            float effort, float motion) const noexcept;
     void processTextureFrame (juce::AudioBuffer<float>& buffer, int frame, const TextureBlockValues& block) noexcept;
+    void recordIdleBlock (const juce::AudioBuffer<float>& buffer, const TextureBlockValues& block) noexcept;
     void finishTextureBlock (const TextureBlockValues& block) noexcept;
     void startGlitchGrain (float glitchCurved) noexcept;
     void chooseMicroLoop (float microCurved, int beatLength) noexcept;

@@ -12,6 +12,21 @@ constexpr float halfPi = juce::MathConstants<float>::halfPi;
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
 constexpr int shortestLoop = 192;
+
+// The equal-power curve of a fade, so a texture fading in or out keeps its
+// presence. A fade rests at 0 or 1 nearly all the time, where the sine is
+// exactly 0 and 1 (sin (pi / 2) rounds to 1 in float), so the call is skipped
+// there for speed.
+float fadeCurve (float fade) noexcept
+{
+    if (fade <= 0.0f)
+        return 0.0f;
+
+    if (fade >= 1.0f)
+        return 1.0f;
+
+    return std::sin (fade * halfPi);
+}
 } // namespace
 
 //==============================================================================
@@ -211,10 +226,51 @@ void QuillobrantineAudioProcessor::processGrainEffects (juce::AudioBuffer<float>
     const auto block = textureBlockValues (buffer.getNumChannels(), reverseOn, glitchOn, microOn,
                                            reverseAmount, glitchAmount, microAmount, effort, motion);
 
-    for (int frame = 0; frame < buffer.getNumSamples(); ++frame)
-        processTextureFrame (buffer, frame, block);
+    // With every texture off and faded out, which is the usual case, a frame only
+    // records its input; doing just that is much cheaper than the frame steps and
+    // leaves the same output and, after finishTextureBlock, the same state.
+    const auto idle = ! reverseOn && ! glitchOn && ! microOn
+                      && reverseFade <= 0.0f && glitchFade <= 0.0f && microFade <= 0.0f;
+
+    if (idle)
+        recordIdleBlock (buffer, block);
+    else
+        for (int frame = 0; frame < buffer.getNumSamples(); ++frame)
+            processTextureFrame (buffer, frame, block);
 
     finishTextureBlock (block);
+}
+
+void QuillobrantineAudioProcessor::recordIdleBlock (const juce::AudioBuffer<float>& buffer, const TextureBlockValues& block) noexcept
+{
+    const auto historyLength = historyBuffer.getNumSamples();
+    const auto numSamples = buffer.getNumSamples();
+
+    for (int done = 0; done < numSamples;)
+    {
+        const auto length = std::min (numSamples - done, historyLength - historyWritePos);
+
+        for (int channel = 0; channel < block.numChannels; ++channel)
+            historyBuffer.copyFrom (channel, historyWritePos, buffer, channel, done, length);
+
+        done += length;
+        historyWritePos += length;
+
+        if (historyWritePos >= historyLength)
+            historyWritePos = 0;
+    }
+
+    // What the frame steps of idle textures would have left. The loop, its
+    // crossfade, the resonator and the tap smoother, which they would also have
+    // moved, are cleared at the end of the block anyway.
+    if (numSamples > 0)
+    {
+        glitchCountdown = 0;
+        glitchIndex = 0;
+        reverseCounter = 0.0f;
+        loopPos = 0;
+        loopPassCount = 0;
+    }
 }
 
 void QuillobrantineAudioProcessor::processTextureFrame (juce::AudioBuffer<float>& buffer, int frame, const TextureBlockValues& block) noexcept
@@ -225,11 +281,11 @@ void QuillobrantineAudioProcessor::processTextureFrame (juce::AudioBuffer<float>
     glitchFade = slewFade (glitchFade, block.glitchOn, block.fadeStep);
     microFade = slewFade (microFade, block.microOn, block.fadeStep);
 
-    // An equal-power curve, so a texture fading in or out keeps its presence.
-    const auto reverseGain = std::sin (reverseFade * halfPi) * block.reverseBase;
-    const auto glitchGain = std::sin (glitchFade * halfPi) * block.glitchBase;
-    const auto microGain = std::sin (microFade * halfPi) * block.microBase;
-    const auto resonatorGain = std::sin (microFade * halfPi) * block.resonatorBase;
+    const auto microCurve = fadeCurve (microFade);
+    const auto reverseGain = fadeCurve (reverseFade) * block.reverseBase;
+    const auto glitchGain = fadeCurve (glitchFade) * block.glitchBase;
+    const auto microGain = microCurve * block.microBase;
+    const auto resonatorGain = microCurve * block.resonatorBase;
 
     const auto reverseActive = reverseFade > activeFadeThreshold;
     const auto glitchActive = glitchFade > activeFadeThreshold;
@@ -255,13 +311,21 @@ void QuillobrantineAudioProcessor::processTextureFrame (juce::AudioBuffer<float>
         chooseMicroLoop (block.microCurved, block.beatLength);
 
     const auto loopSpan = std::max (shortestLoop, loopLength > 0 ? loopLength : block.beatLength);
-    const auto reverseWindow = 0.5f - 0.5f * std::cos (twoPi * reverseCounter / (float) (block.reverseLength - 1));
-    const auto loopPhase = (float) loopPos / (float) (loopSpan - 1);
-    const auto edge = 0.58f + 0.42f * smoothStep (std::min (loopPhase, 1.0f - loopPhase) / block.edgeWidth);
 
     const auto playReverse = reverseActive && reverseGain > audibleGainThreshold;
     const auto playGlitch = glitchActive && glitchGain > audibleGainThreshold && glitchIndex >= 1 && glitchIndex <= glitchLength;
     const auto playMicro = microActive && microGain > audibleGainThreshold;
+
+    // The windows are the same for both channels, and wanted only by a texture that plays.
+    const auto reverseWindow = playReverse ? 0.5f - 0.5f * std::cos (twoPi * reverseCounter / (float) (block.reverseLength - 1)) : 0.0f;
+    const auto glitchWindow = playGlitch ? (0.5f - 0.5f * std::cos (twoPi * (float) (glitchIndex - 1) / (float) (glitchLength - 1))) * 0.82f + 0.18f : 0.0f;
+    auto edge = 0.0f;
+
+    if (playMicro)
+    {
+        const auto loopPhase = (float) loopPos / (float) (loopSpan - 1);
+        edge = 0.58f + 0.42f * smoothStep (std::min (loopPhase, 1.0f - loopPhase) / block.edgeWidth);
+    }
 
     for (int channel = 0; channel < block.numChannels; ++channel)
     {
@@ -286,8 +350,7 @@ void QuillobrantineAudioProcessor::processTextureFrame (juce::AudioBuffer<float>
         if (playGlitch)
         {
             const auto g = readHistory (channel, (float) (glitchIndex - 1) * (float) glitchDirection * glitchSpeed + (float) glitchStart);
-            const auto window = (0.5f - 0.5f * std::cos (twoPi * (float) (glitchIndex - 1) / (float) (glitchLength - 1))) * 0.82f + 0.18f;
-            y = y + window * glitchGain * (g - y);
+            y = y + glitchWindow * glitchGain * (g - y);
         }
 
         if (playMicro)
