@@ -83,11 +83,14 @@ void QuillobrantineAudioProcessor::updateDisplayFeed (const juce::AudioBuffer<fl
     const auto* left = buffer.getReadPointer (0);
     const auto* right = buffer.getReadPointer (numChannels > 1 ? 1 : 0);
 
+    // Each value stands alone (a display frame may mix old and new ones), so the
+    // stores need no ordering; a sequentially consistent store costs a locked
+    // instruction each, 192 of them per block.
     for (int i = 0; i < scopePoints; ++i)
     {
         const auto index = pickIndex (numSamples, i, scopePoints - 1);
-        scopeLeft[(size_t) i].store (left[index]);
-        scopeRight[(size_t) i].store (right[index]);
+        scopeLeft[(size_t) i].store (left[index], std::memory_order_relaxed);
+        scopeRight[(size_t) i].store (right[index], std::memory_order_relaxed);
     }
 
     // The spectrum is the dearest part of the feed and the eye does not need
@@ -119,6 +122,6 @@ void QuillobrantineAudioProcessor::updateDisplayFeed (const juce::AudioBuffer<fl
         const auto magnitude = std::sqrt (real[(size_t) band] * real[(size_t) band] + imaginary[(size_t) band] * imaginary[(size_t) band]);
         const auto value = juce::jlimit (0.0f, 1.0f, (float) (magnitude / 9.0));
         auto& stored = spectrumBands[(size_t) band];
-        stored.store (value * 0.28f + stored.load() * 0.72f);
+        stored.store (value * 0.28f + stored.load (std::memory_order_relaxed) * 0.72f, std::memory_order_relaxed);
     }
 }

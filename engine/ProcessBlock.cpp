@@ -2,6 +2,46 @@
 
 #include <cmath>
 
+namespace
+{
+// AudioBuffer::getRMSLevel of several channels in one pass, summed exactly as
+// it sums (each float square added to a double, sample after sample). Each sum
+// is a chain of dependent additions; side by side they overlap, where separate
+// passes wait out every addition. A cleared buffer's samples are zeros, so it
+// comes out at 0 as getRMSLevel says.
+template <size_t N>
+std::array<float, N> rmsLevels (const std::array<const float*, N>& channels, int numSamples) noexcept
+{
+    std::array<double, N> sums {};
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (size_t c = 0; c < N; ++c)
+        {
+            const auto sample = channels[c][i];
+            sums[c] += sample * sample;
+        }
+    }
+
+    std::array<float, N> levels {};
+
+    if (numSamples > 0)
+        for (size_t c = 0; c < N; ++c)
+            levels[c] = (float) std::sqrt (sums[c] / numSamples);
+
+    return levels;
+}
+
+// measureRms's mean over the channels, from their levels.
+float meanLevel (float left, float right) noexcept
+{
+    auto sumOfSquares = 0.0f;
+    sumOfSquares += left * left;
+    sumOfSquares += right * right;
+    return std::sqrt (sumOfSquares / 2.0f);
+}
+} // namespace
+
 float QuillobrantineAudioProcessor::onePoleStep (float k, float& state, float target) noexcept
 {
     state = state + (target - state) * k;
@@ -183,8 +223,22 @@ void QuillobrantineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     // Gain matching: the processed block is pulled toward the loudness of the
     // dry block, slowly, and never for signals too quiet to judge.
     {
-        const auto dryLevel = measureRms (dryBuffer);
-        const auto wetLevel = measureRms (buffer);
+        auto dryLevel = 0.0f, wetLevel = 0.0f;
+
+        if (numChannels == 2)
+        {
+            const auto levels = rmsLevels<4> ({ dryBuffer.getReadPointer (0), dryBuffer.getReadPointer (1),
+                                                buffer.getReadPointer (0), buffer.getReadPointer (1) },
+                                              numSamples);
+            dryLevel = meanLevel (levels[0], levels[1]);
+            wetLevel = meanLevel (levels[2], levels[3]);
+        }
+        else
+        {
+            dryLevel = measureRms (dryBuffer);
+            wetLevel = measureRms (buffer);
+        }
+
         auto ratio = 1.0f;
 
         if (dryLevel > 0.0015f && wetLevel > 0.00005f)
@@ -241,7 +295,18 @@ void QuillobrantineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
         for (int channel = 0; channel < std::min (numChannels, 2); ++channel)
             lastOutput[(size_t) channel] = buffer.getSample (channel, numSamples - 1);
 
-    outputLevelLeftDb.store (channelLevelDb (buffer, 0));
-    outputLevelRightDb.store (channelLevelDb (buffer, 1));
+    if (numChannels == 2)
+    {
+        // channelLevelDb of both channels, measured in one pass.
+        const auto levels = rmsLevels<2> ({ buffer.getReadPointer (0), buffer.getReadPointer (1) }, numSamples);
+        outputLevelLeftDb.store (juce::Decibels::gainToDecibels (levels[0], -60.0f));
+        outputLevelRightDb.store (juce::Decibels::gainToDecibels (levels[1], -60.0f));
+    }
+    else
+    {
+        outputLevelLeftDb.store (channelLevelDb (buffer, 0));
+        outputLevelRightDb.store (channelLevelDb (buffer, 1));
+    }
+
     updateDisplayFeed (buffer);
 }

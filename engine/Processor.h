@@ -129,6 +129,21 @@ private:
         int beatLength = 192;
         float reverseBase = 0.0f, glitchBase = 0.0f, microBase = 0.0f, resonatorBase = 0.0f;
         float edgeWidth = 0.001f;
+        float halfLayerGain = 0.0f, doubleLayerGain = 0.0f, quadLayerGain = 0.0f;
+        float tapSmoothing = 0.17f;
+        float resonatorCrossFeed = 0.08f, resonatorTapBlend = 0.42f, resonatorFeedback = 0.72f;
+    };
+
+    // The micro loop's values that are the same for both channels of a frame.
+    struct MicroLoopFrame
+    {
+        float span = 192.0f, start = 0.0f, position = 0.0f;
+        float edge = 0.0f, microGain = 0.0f, resonatorGain = 0.0f;
+        float halfGain = 0.0f, doubleGain = 0.0f, quadGain = 0.0f;
+        float halfPosition = 0.0f, doublePosition = 0.0f, quadPosition = 0.0f, stereoPosition = 0.0f;
+        bool crossfading = false;
+        float previousPosition = 0.0f, previousGain = 0.0f, currentGain = 0.0f;
+        int layers = 0;
     };
 
     void processGrainEffects (juce::AudioBuffer<float>& buffer, bool reverseOn, bool glitchOn, bool microOn,
@@ -142,8 +157,9 @@ private:
     void finishTextureBlock (const TextureBlockValues& block) noexcept;
     void startGlitchGrain (float glitchCurved) noexcept;
     void chooseMicroLoop (float microCurved, int beatLength) noexcept;
-    float microLoopSample (int channel, float y, int loopSpan, float edge, float microGain, float resonatorGain,
-                           const TextureBlockValues& block) noexcept;
+    MicroLoopFrame microLoopFrame (int loopSpan, float edge, float microGain, float resonatorGain,
+                                   const TextureBlockValues& block) const noexcept;
+    float microLoopSample (int channel, float y, const MicroLoopFrame& frame, const TextureBlockValues& block) noexcept;
     float chooseGrainSpeed (float amount, bool allowOctave) noexcept;
     float readHistory (int channel, float position) const noexcept;
 

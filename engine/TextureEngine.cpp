@@ -213,6 +213,15 @@ QuillobrantineAudioProcessor::TextureBlockValues
     block.resonatorBase = std::pow (resonance, 0.86f) * (effort * 0.66f + 0.28f);
     block.edgeWidth = std::max ((1.0f - block.microCurved) * 0.08f + 0.06f, 0.001f);
 
+    const auto m = block.microCurved;
+    block.halfLayerGain = 0.68f * smoothStep ((m - 0.24f) / 0.46f);
+    block.doubleLayerGain = 0.62f * smoothStep ((m - 0.42f) / 0.4f);
+    block.quadLayerGain = 0.42f * smoothStep ((m - 0.78f) / 0.22f);
+    block.tapSmoothing = (1.0f - m) * 0.075f + 0.095f;
+    block.resonatorCrossFeed = m * 0.11f + 0.08f;
+    block.resonatorTapBlend = m * 0.18f + 0.42f;
+    block.resonatorFeedback = m * 0.1f + 0.72f;
+
     return block;
 }
 
@@ -319,12 +328,13 @@ void QuillobrantineAudioProcessor::processTextureFrame (juce::AudioBuffer<float>
     // The windows are the same for both channels, and wanted only by a texture that plays.
     const auto reverseWindow = playReverse ? 0.5f - 0.5f * std::cos (twoPi * reverseCounter / (float) (block.reverseLength - 1)) : 0.0f;
     const auto glitchWindow = playGlitch ? (0.5f - 0.5f * std::cos (twoPi * (float) (glitchIndex - 1) / (float) (glitchLength - 1))) * 0.82f + 0.18f : 0.0f;
-    auto edge = 0.0f;
+    MicroLoopFrame loopFrame {};
 
     if (playMicro)
     {
         const auto loopPhase = (float) loopPos / (float) (loopSpan - 1);
-        edge = 0.58f + 0.42f * smoothStep (std::min (loopPhase, 1.0f - loopPhase) / block.edgeWidth);
+        const auto edge = 0.58f + 0.42f * smoothStep (std::min (loopPhase, 1.0f - loopPhase) / block.edgeWidth);
+        loopFrame = microLoopFrame (loopSpan, edge, microGain, resonatorGain, block);
     }
 
     for (int channel = 0; channel < block.numChannels; ++channel)
@@ -354,7 +364,7 @@ void QuillobrantineAudioProcessor::processTextureFrame (juce::AudioBuffer<float>
         }
 
         if (playMicro)
-            y = microLoopSample (channel, y, loopSpan, edge, microGain, resonatorGain, block);
+            y = microLoopSample (channel, y, loopFrame, block);
 
         buffer.setSample (channel, frame, y);
 
@@ -506,53 +516,89 @@ void QuillobrantineAudioProcessor::chooseMicroLoop (float microCurved, int beatL
     }
 }
 
-float QuillobrantineAudioProcessor::microLoopSample (int channel, float y, int loopSpan, float edge, float microGain,
-                                                     float resonatorGain, const TextureBlockValues& block) noexcept
+QuillobrantineAudioProcessor::MicroLoopFrame
+    QuillobrantineAudioProcessor::microLoopFrame (int loopSpan, float edge, float microGain, float resonatorGain,
+                                                  const TextureBlockValues& block) const noexcept
 {
-    const auto m = block.microCurved;
-    const auto stereo = block.numChannels == 2;
-    const auto span = (float) loopSpan;
-    const auto start = (float) loopStart;
+    MicroLoopFrame f;
+    f.span = (float) loopSpan;
+    f.start = (float) loopStart;
+    f.edge = edge;
+    f.microGain = microGain;
+    f.resonatorGain = resonatorGain;
 
-    auto position = std::fmod ((float) loopPos * loopSpeed, span);
+    f.position = std::fmod ((float) loopPos * loopSpeed, f.span);
 
     if (loopReversed)
-        position = span - 1.0f - position;
+        f.position = f.span - 1.0f - f.position;
 
-    const auto halfGain = layerHalf ? 0.68f * smoothStep ((m - 0.24f) / 0.46f) : 0.0f;
-    const auto doubleGain = layerDouble ? 0.62f * smoothStep ((m - 0.42f) / 0.4f) : 0.0f;
-    const auto quadGain = layerQuad ? 0.42f * smoothStep ((m - 0.78f) / 0.22f) : 0.0f;
+    f.halfGain = layerHalf ? block.halfLayerGain : 0.0f;
+    f.doubleGain = layerDouble ? block.doubleLayerGain : 0.0f;
+    f.quadGain = layerQuad ? block.quadLayerGain : 0.0f;
 
-    // A layer without gain adds exactly nothing, so its read is skipped.
-    auto layered = readHistory (channel, start + position);
+    // A layer without gain adds exactly nothing, so its position is not needed.
+    if (f.halfGain > 0.0f)
+        f.halfPosition = f.start + std::fmod (f.position * 0.5f, f.span);
 
-    if (halfGain > 0.0f)
-        layered += halfGain * readHistory (channel, start + std::fmod (position * 0.5f, span));
+    if (f.doubleGain > 0.0f)
+        f.doublePosition = f.start + std::fmod (f.position + f.position, f.span);
 
-    if (doubleGain > 0.0f)
-        layered += doubleGain * readHistory (channel, start + std::fmod (position + position, span));
+    if (f.quadGain > 0.0f)
+        f.quadPosition = f.start + std::fmod (f.position * 4.0f, f.span);
 
-    if (quadGain > 0.0f)
-        layered += quadGain * readHistory (channel, start + std::fmod (position * 4.0f, span));
+    if (block.numChannels == 2 && block.microCurved > 0.3f)
+        f.stereoPosition = f.start + std::fmod (f.span * stereoOffset + f.position + f.span, f.span);
 
-    auto s = layered / std::max (1.0f + halfGain + doubleGain + quadGain, 1.0f);
+    f.crossfading = loopXfadeLength > 0 && loopXfadePos < loopXfadeLength && prevLoopLength > 1;
 
-    if (stereo && channel == 1 && m > 0.3f)
-        s = 0.26f * readHistory (1, start + std::fmod (span * stereoOffset + position + span, span)) + 0.74f * s;
-
-    if (loopXfadeLength > 0 && loopXfadePos < loopXfadeLength && prevLoopLength > 1)
+    if (f.crossfading)
     {
         // The outgoing loop is read at the same relative point of its own length.
         const auto previousSpan = (float) prevLoopLength;
-        auto q = std::fmod ((float) loopPos / std::max (span, 1.0f) * previousSpan * prevLoopSpeed, previousSpan);
+        auto q = std::fmod ((float) loopPos / std::max (f.span, 1.0f) * previousSpan * prevLoopSpeed, previousSpan);
 
         if (prevLoopReversed)
             q = previousSpan - 1.0f - q;
 
-        const auto previous = readHistory (channel, (float) prevLoopStart + q);
+        f.previousPosition = (float) prevLoopStart + q;
+
         const auto theta = juce::jlimit (0.0f, 1.0f, (float) loopXfadePos / (float) loopXfadeLength) * halfPi;
-        s = std::cos (theta) * previous + std::sin (theta) * s;
+        f.previousGain = std::cos (theta);
+        f.currentGain = std::sin (theta);
     }
+
+    f.layers = (layerHalf ? 1 : 0) + (layerDouble ? 1 : 0) + (layerQuad ? 1 : 0);
+    return f;
+}
+
+// Everything that is the same for both channels of the frame comes in with f.
+float QuillobrantineAudioProcessor::microLoopSample (int channel, float y, const MicroLoopFrame& f,
+                                                     const TextureBlockValues& block) noexcept
+{
+    const auto m = block.microCurved;
+    const auto stereo = block.numChannels == 2;
+    const auto span = f.span;
+    const auto start = f.start;
+    const auto position = f.position;
+
+    auto layered = readHistory (channel, start + position);
+
+    if (f.halfGain > 0.0f)
+        layered += f.halfGain * readHistory (channel, f.halfPosition);
+
+    if (f.doubleGain > 0.0f)
+        layered += f.doubleGain * readHistory (channel, f.doublePosition);
+
+    if (f.quadGain > 0.0f)
+        layered += f.quadGain * readHistory (channel, f.quadPosition);
+
+    auto s = layered / std::max (1.0f + f.halfGain + f.doubleGain + f.quadGain, 1.0f);
+
+    if (stereo && channel == 1 && m > 0.3f)
+        s = 0.26f * readHistory (1, f.stereoPosition) + 0.74f * s;
+
+    if (f.crossfading)
+        s = f.previousGain * readHistory (channel, f.previousPosition) + f.currentGain * s;
 
     auto tapSum = 0.0f;
 
@@ -576,20 +622,19 @@ float QuillobrantineAudioProcessor::microLoopSample (int channel, float y, int l
     const auto tapAverage = tapSum * 0.25f;
     const auto slot = (size_t) channel;
 
-    tapSmooth[slot] += ((1.0f - m) * 0.075f + 0.095f) * (tapAverage - tapSmooth[slot]);
+    tapSmooth[slot] += block.tapSmoothing * (tapAverage - tapSmooth[slot]);
 
     // In stereo each channel's resonator is fed by the other one, so the ringing
     // moves between the sides.
-    const auto c = m * 0.11f + 0.08f;
-    const auto b = m * 0.18f + 0.42f;
+    const auto c = block.resonatorCrossFeed;
+    const auto b = block.resonatorTapBlend;
     const auto other = stereo ? resonator[1 - slot] : resonator[slot];
     const auto drive = (c * other + (1.0f - c) * ((1.0f - b) * tapSmooth[slot] + b * tapAverage)) * 0.72f
-                       + (m * 0.1f + 0.72f) * resonator[slot];
+                       + block.resonatorFeedback * resonator[slot];
     resonator[slot] = 1.62f * std::tanh (drive * 0.46f);
 
-    const auto weight = loopSilentFirstPass ? 0.0f : (edge * 0.8f + 0.2f) * microGain;
-    const auto layers = (layerHalf ? 1 : 0) + (layerDouble ? 1 : 0) + (layerQuad ? 1 : 0);
+    const auto weight = loopSilentFirstPass ? 0.0f : (f.edge * 0.8f + 0.2f) * f.microGain;
 
     return y + (s - y) * weight
-           + ((1.0f - edge) * 0.48f + 0.52f) * resonator[slot] * resonatorGain / (1.0f + 0.24f * (float) layers);
+           + ((1.0f - f.edge) * 0.48f + 0.52f) * resonator[slot] * f.resonatorGain / (1.0f + 0.24f * (float) f.layers);
 }

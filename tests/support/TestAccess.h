@@ -141,7 +141,7 @@ struct QuillobrantineTestAccess
     static void finishTextureBlock (P& p, const TextureBlockValues& block) { p.finishTextureBlock (block); }
     static float microLoopSample (P& p, int channel, float y, int loopSpan, float edge, float microGain, float resonatorGain, const TextureBlockValues& block)
     {
-        return p.microLoopSample (channel, y, loopSpan, edge, microGain, resonatorGain, block);
+        return p.microLoopSample (channel, y, p.microLoopFrame (loopSpan, edge, microGain, resonatorGain, block), block);
     }
     static float chooseGrainSpeed (P& p, float amount, bool allowOctave) { return p.chooseGrainSpeed (amount, allowOctave); }
 
