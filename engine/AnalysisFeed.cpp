@@ -99,7 +99,7 @@ void QuillobrantineAudioProcessor::updateDisplayFeed (const juce::AudioBuffer<fl
         return;
 
     // All bands at once, point after point: each band still sums its points in
-    // order, and the loop over the bands vectorises.
+    // the same order, and the sums over the bands run as vector operations.
     std::array<double, numBands> real {}, imaginary {};
 
     for (int j = 0; j < framePoints; ++j)
@@ -107,14 +107,9 @@ void QuillobrantineAudioProcessor::updateDisplayFeed (const juce::AudioBuffer<fl
         const auto index = pickIndex (numSamples, j, framePoints - 1);
         const auto point = numChannels >= 2 ? (left[index] + right[index]) * 0.5f : left[index];
         const auto windowed = (double) (point * spectrumBasis.window[(size_t) j]);
-        const auto& cosine = spectrumBasis.cosine[(size_t) j];
-        const auto& sine = spectrumBasis.sine[(size_t) j];
 
-        for (size_t band = 0; band < (size_t) numBands; ++band)
-        {
-            real[band] += windowed * cosine[band];
-            imaginary[band] -= windowed * sine[band];
-        }
+        juce::FloatVectorOperations::addWithMultiply (real.data(), spectrumBasis.cosine[(size_t) j].data(), windowed, numBands);
+        juce::FloatVectorOperations::subtractWithMultiply (imaginary.data(), spectrumBasis.sine[(size_t) j].data(), windowed, numBands);
     }
 
     for (int band = 0; band < numBands; ++band)

@@ -1,5 +1,7 @@
 #include "Processor.h"
 
+#include "InlineTanh.h"
+
 #include <cmath>
 
 namespace
@@ -15,6 +17,19 @@ struct TanhShaper
     }
 
     float operator() (float x) const noexcept { return std::tanh (drive * x) / divisor; }
+
+    // The same on a whole channel in place, in three passes so that the tanh
+    // runs on several samples at once (bit for bit the library's tanhf).
+    void applyTo (float* samples, int numSamples) const noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = drive * samples[i];
+
+        inlinetanh::tanh (samples, samples, numSamples);
+
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = samples[i] / divisor;
+    }
 
     float drive, divisor;
 };
@@ -261,9 +276,7 @@ void QuillobrantineAudioProcessor::shapeCharacter (juce::AudioBuffer<float>& buf
         {
             case CharacterIndex::wide:
             {
-                for (int i = 0; i < numSamples; ++i)
-                    samples[i] = shape (samples[i]);
-
+                shape.applyTo (samples, numSamples);
                 break;
             }
 
@@ -272,8 +285,9 @@ void QuillobrantineAudioProcessor::shapeCharacter (juce::AudioBuffer<float>& buf
                 const auto gain = drive * 0.38f + 1.0f;
 
                 for (int i = 0; i < numSamples; ++i)
-                    samples[i] = shape (gain * samples[i]);
+                    samples[i] = gain * samples[i];
 
+                shape.applyTo (samples, numSamples);
                 break;
             }
 
@@ -286,10 +300,11 @@ void QuillobrantineAudioProcessor::shapeCharacter (juce::AudioBuffer<float>& buf
                 for (int i = 0; i < numSamples; ++i)
                 {
                     const auto l = 0.5f + 0.5f * std::sin ((float) (phase + offset));
-                    samples[i] = shape (samples[i] * (1.0f + (l - 0.5f) * depth));
+                    samples[i] = samples[i] * (1.0f + (l - 0.5f) * depth);
                     phase = advancePhase (phase);
                 }
 
+                shape.applyTo (samples, numSamples);
                 break;
             }
 
@@ -322,11 +337,13 @@ void QuillobrantineAudioProcessor::shapeCharacter (juce::AudioBuffer<float>& buf
                     const auto r1 = random.nextFloat();
                     const auto r2 = random.nextFloat();
                     const auto quantised = std::round ((pulled + (2.0f * r1 - 1.0f) * 0.2f / steps) * steps) / steps;
-                    samples[i] = shape (quantised + noise * (2.0f * r2 - 1.0f));
+                    samples[i] = quantised + noise * (2.0f * r2 - 1.0f);
 
                     if (counter > 0)
                         --counter;
                 }
+
+                shape.applyTo (samples, numSamples);
 
                 endCounter = counter;
                 endHeld[element] = held[element];
@@ -343,12 +360,15 @@ void QuillobrantineAudioProcessor::shapeCharacter (juce::AudioBuffer<float>& buf
                 const auto k = drive * 2.6f + 1.15f + highRamp * 1.6f;
                 const auto b = juce::jlimit (0.0f, 0.3f, highRamp * 0.28f + drive * 0.1f);
 
+                fold.applyTo (samples, numSamples);
+
                 for (int i = 0; i < numSamples; ++i)
                 {
-                    const auto w = fold (samples[i]);
-                    samples[i] = shape (w + (std::sin (k * w) - w) * b);
+                    const auto w = samples[i];
+                    samples[i] = w + (std::sin (k * w) - w) * b;
                 }
 
+                shape.applyTo (samples, numSamples);
                 break;
             }
 
@@ -359,9 +379,10 @@ void QuillobrantineAudioProcessor::shapeCharacter (juce::AudioBuffer<float>& buf
                 for (int i = 0; i < numSamples; ++i)
                 {
                     const auto x = samples[i];
-                    samples[i] = shape (x + bias * x * x);
+                    samples[i] = x + bias * x * x;
                 }
 
+                shape.applyTo (samples, numSamples);
                 break;
             }
         }

@@ -19,7 +19,7 @@
 // short rounds and each keeps its fastest round: a burst of load then slows
 // one round of every case instead of all rounds of one case. Pin it to one
 // core for steadier figures:
-//   taskset -c 3 build-release/tools/quillobrantine_benchmark [rounds] [seconds per round] [case filter]
+//   taskset -c 3 quillobrantine_benchmark [rounds] [seconds per round] [case name part] [block size]
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -186,13 +186,16 @@ void setTexturesOn (QuillobrantineAudioProcessor& p)
         setParameter (p, id, 1.0f);
 }
 
-std::vector<Case> makeCases (const char* filter)
+std::vector<Case> makeCases (const char* filter, int onlyBlockSize)
 {
     static const char* characterNames[] = { "Warm", "Wide", "Deep", "Alive", "Dusty", "Strange" };
     std::vector<Case> cases;
 
     for (const auto blockSize : { 64, 512, 2048 })
     {
+        if (onlyBlockSize > 0 && blockSize != onlyBlockSize)
+            continue;
+
         const auto add = [&] (std::string name, std::unique_ptr<Subject> subject)
         {
             if (filter == nullptr || name == "floor" || name.find (filter) != std::string::npos)
@@ -220,6 +223,7 @@ int main (int argc, char** argv)
     const auto rounds = argc > 1 ? std::atoi (argv[1]) : 32;
     const auto roundSeconds = argc > 2 ? std::atof (argv[2]) : 0.25;
     const char* filter = argc > 3 ? argv[3] : nullptr;
+    const auto onlyBlockSize = argc > 4 ? std::atoi (argv[4]) : 0;
 
     const juce::ScopedJuceInitialiser_GUI juce;
 
@@ -230,7 +234,7 @@ int main (int argc, char** argv)
         for (int i = 0; i < inputLength; ++i)
             input.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
 
-    auto cases = makeCases (filter);
+    auto cases = makeCases (filter, onlyBlockSize);
 
     for (int round = 0; round < rounds; ++round)
         for (auto& c : cases)
@@ -242,6 +246,9 @@ int main (int argc, char** argv)
 
     for (const auto blockSize : { 64, 512, 2048 })
     {
+        if (onlyBlockSize > 0 && blockSize != onlyBlockSize)
+            continue;
+
         double floor = 0.0;
 
         for (const auto& c : cases)
