@@ -55,8 +55,14 @@ TEST_F (ParameterAccessTest, NormalisedWritesAreLimitedToTheUnitRange)
 
     for (const auto& c : cases)
     {
+        HostRecorder host (processor);
         Access::setParameterNormalised (*editor, c.id, c.value);
-        EXPECT_FLOAT_EQ (parameter (c.id).getValue(), c.expectedNormalised) << c.id << " " << c.value;
+        SCOPED_TRACE (juce::String (c.id) + " " + juce::String (c.value));
+        EXPECT_FLOAT_EQ (parameter (c.id).getValue(), c.expectedNormalised);
+
+        // The host is told the limited value too, not the one asked for.
+        ASSERT_EQ (host.changes.size(), 1u);
+        EXPECT_FLOAT_EQ (host.changes.front().second, c.expectedNormalised);
     }
 }
 
