@@ -186,5 +186,14 @@ TEST_F (ParameterAccessTest, ModeButtonsLightFromTheParametersAlone)
 
     for (auto* b : buttons)
         b->removeListener (&counter);
+
+    // A new editor shows the choices it finds, before its first tick.
+    close();
+    setRaw (ParamIDs::character, 3.0f);
+    setRaw (ParamIDs::focus, 0.0f);
+    open();
+    EXPECT_TRUE (Access::characterButton (*editor, CharacterIndex::alive).getToggleState());
+    EXPECT_TRUE (Access::focusButton (*editor, FocusIndex::transient).getToggleState());
+    EXPECT_FALSE (Access::focusButton (*editor, FocusIndex::body).getToggleState());
 }
 } // namespace
