@@ -12,7 +12,11 @@ constexpr int spectrumRefreshInterval = 4;
 // any length fills the same number of points.
 int pickIndex (int numSamples, int point, int lastPoint) noexcept
 {
-    const auto index = (int) ((double) (numSamples - 1) * point / lastPoint);
+    // The truncated quotient in whole numbers, which the division of doubles
+    // always gave too (its rounding error is far below the 1 / lastPoint that
+    // separates a quotient from the next whole number), without 224 divisions
+    // per block: lastPoint is a constant, so this becomes a multiplication.
+    const auto index = (int) ((std::int64_t) (numSamples - 1) * point / lastPoint);
     return juce::jlimit (0, numSamples - 1, index);
 }
 

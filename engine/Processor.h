@@ -163,6 +163,11 @@ private:
     float chooseGrainSpeed (float amount, bool allowOctave) noexcept;
     float readHistory (int channel, float position) const noexcept;
 
+    // std::fmod, bit for bit, for the loop's positions: a remainder is exact, so
+    // an exact method gives the same value, and this one is several times faster
+    // than the library's bit-by-bit loop on the six remainders of every frame.
+    static float loopRemainder (float x, float y) noexcept;
+
     static float amountCurve (float x) noexcept;
     static float slewFade (float fade, bool on, float step) noexcept;
     static float textureFadeStep (double sampleRate) noexcept;

@@ -143,6 +143,28 @@ int QuillobrantineAudioProcessor::microLoopPassChoices (float microCurved) noexc
 }
 
 //==============================================================================
+float QuillobrantineAudioProcessor::loopRemainder (float x, float y) noexcept
+{
+    // Outside what the steps below are exact for, the library decides.
+    if (! (x >= 0.0f) || ! (y > 0.0f) || x >= y * 16777216.0f)
+        return std::fmod (x, y);
+
+    if (x < y)
+        return x;
+
+    // The quotient of two floats in double is at most one away from its
+    // truncation, and the product and difference below are exact in double.
+    const auto dx = (double) x, dy = (double) y;
+    auto r = dx - std::trunc (dx / dy) * dy;
+
+    if (r < 0.0)
+        r += dy;
+    else if (r >= dy)
+        r -= dy;
+
+    return (float) r;
+}
+
 float QuillobrantineAudioProcessor::chooseGrainSpeed (float amount, bool allowOctave) noexcept
 {
     amount = juce::jlimit (0.0f, 1.0f, amount);
@@ -527,7 +549,7 @@ QuillobrantineAudioProcessor::MicroLoopFrame
     f.microGain = microGain;
     f.resonatorGain = resonatorGain;
 
-    f.position = std::fmod ((float) loopPos * loopSpeed, f.span);
+    f.position = loopRemainder ((float) loopPos * loopSpeed, f.span);
 
     if (loopReversed)
         f.position = f.span - 1.0f - f.position;
@@ -538,16 +560,16 @@ QuillobrantineAudioProcessor::MicroLoopFrame
 
     // A layer without gain adds exactly nothing, so its position is not needed.
     if (f.halfGain > 0.0f)
-        f.halfPosition = f.start + std::fmod (f.position * 0.5f, f.span);
+        f.halfPosition = f.start + loopRemainder (f.position * 0.5f, f.span);
 
     if (f.doubleGain > 0.0f)
-        f.doublePosition = f.start + std::fmod (f.position + f.position, f.span);
+        f.doublePosition = f.start + loopRemainder (f.position + f.position, f.span);
 
     if (f.quadGain > 0.0f)
-        f.quadPosition = f.start + std::fmod (f.position * 4.0f, f.span);
+        f.quadPosition = f.start + loopRemainder (f.position * 4.0f, f.span);
 
     if (block.numChannels == 2 && block.microCurved > 0.3f)
-        f.stereoPosition = f.start + std::fmod (f.span * stereoOffset + f.position + f.span, f.span);
+        f.stereoPosition = f.start + loopRemainder (f.span * stereoOffset + f.position + f.span, f.span);
 
     f.crossfading = loopXfadeLength > 0 && loopXfadePos < loopXfadeLength && prevLoopLength > 1;
 
@@ -555,7 +577,7 @@ QuillobrantineAudioProcessor::MicroLoopFrame
     {
         // The outgoing loop is read at the same relative point of its own length.
         const auto previousSpan = (float) prevLoopLength;
-        auto q = std::fmod ((float) loopPos / std::max (f.span, 1.0f) * previousSpan * prevLoopSpeed, previousSpan);
+        auto q = loopRemainder ((float) loopPos / std::max (f.span, 1.0f) * previousSpan * prevLoopSpeed, previousSpan);
 
         if (prevLoopReversed)
             q = previousSpan - 1.0f - q;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -198,6 +199,49 @@ TEST (TextureFormulas, GlitchGrainLengthSpanAndPause)
     EXPECT_EQ (span, 9232 - 3000);
     EXPECT_EQ (Access::glitchStartSpan (curved, 1000.0, 4096, 600), 32); // raised to the grain plus 32
     EXPECT_EQ (Access::glitchStartSpan (1.0f, rate, 20000, 1000), 20000 - 2 - 1000);
+}
+
+// The loop's remainder must be std::fmod to the bit: positions a loop reads
+// (whole and fractional, up to several spans past the end), values just either
+// side of a multiple of the span, negative and non-finite ones the library
+// handles, and arbitrary bit patterns.
+TEST (TextureFormulas, LoopRemainderIsTheLibrarysFmod)
+{
+    juce::Random random (41);
+    int mismatches = 0;
+
+    const auto check = [&] (float x, float y)
+    {
+        const auto expected = std::fmod (x, y);
+        const auto actual = Access::loopRemainder (x, y);
+
+        if (std::isnan (expected) ? ! std::isnan (actual) : std::memcmp (&expected, &actual, sizeof (float)) != 0)
+            if (++mismatches <= 5)
+                ADD_FAILURE() << std::hexfloat << "fmod (" << x << ", " << y << "): " << expected << ", got " << actual;
+    };
+
+    for (int i = 0; i < 100000; ++i)
+    {
+        const auto span = (float) random.nextInt ({ 192, 32001 });
+        check ((float) random.nextInt (200000) * random.nextFloat() * 4.0f, span);
+
+        const auto multiple = (float) random.nextInt (64) * span * 0.37f;
+        check (std::nextafter (multiple, 0.0f), span * 0.37f);
+        check (std::nextafter (multiple, INFINITY), span * 0.37f);
+
+        const auto bitsX = random.nextInt() & 0x7fffffff, bitsY = random.nextInt() & 0x7fffffff;
+        float x, y;
+        std::memcpy (&x, &bitsX, sizeof (x));
+        std::memcpy (&y, &bitsY, sizeof (y));
+        check (x, y);
+    }
+
+    for (const auto x : { 0.0f, -0.0f, -5.5f, 3.0e9f, INFINITY, NAN })
+        check (x, 192.0f);
+
+    check (5.0f, 0.0f);
+    check (5.0f, INFINITY);
+    EXPECT_EQ (mismatches, 0);
 }
 
 TEST (TextureFormulas, GrainSpeedsComeFromTheirSets)
