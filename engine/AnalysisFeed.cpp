@@ -1,6 +1,7 @@
 #include "Processor.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -68,6 +69,38 @@ struct SpectrumBasis
 const SpectrumBasis spectrumBasis;
 } // namespace
 
+namespace analysisfeed
+{
+using Double4 = double __attribute__ ((vector_size (32)));
+
+// The sums of the spectrum's transform for every band, four bands at a time
+// kept in registers over all the points; each band still adds its points one
+// after the other, in the plain loop's order, so the sums are the same to the
+// bit. One clone for processors with AVX2 (four doubles per instruction, no
+// fused multiply-add), chosen once at load.
+static_assert (numBands % 4 == 0);
+
+__attribute__ ((target_clones ("avx2", "default"))) void spectrumSums (const double* frame, double* real, double* imaginary) noexcept
+{
+    for (size_t band = 0; band < (size_t) numBands; band += 4)
+    {
+        Double4 re {}, im {};
+
+        for (size_t j = 0; j < (size_t) framePoints; ++j)
+        {
+            Double4 cosine, sine;
+            std::memcpy (&cosine, &spectrumBasis.cosine[j][band], sizeof (cosine));
+            std::memcpy (&sine, &spectrumBasis.sine[j][band], sizeof (sine));
+            re += frame[j] * cosine;
+            im -= frame[j] * sine;
+        }
+
+        std::memcpy (real + band, &re, sizeof (re));
+        std::memcpy (imaginary + band, &im, sizeof (im));
+    }
+}
+} // namespace analysisfeed
+
 float QuillobrantineAudioProcessor::channelLevelDb (const juce::AudioBuffer<float>& buffer, int channel) noexcept
 {
     if (channel >= buffer.getNumChannels())
@@ -102,19 +135,17 @@ void QuillobrantineAudioProcessor::updateDisplayFeed (const juce::AudioBuffer<fl
     if (++displayBlockCounter % spectrumRefreshInterval != 0)
         return;
 
-    // All bands at once, point after point: each band still sums its points in
-    // the same order, and the sums over the bands run as vector operations.
-    std::array<double, numBands> real {}, imaginary {};
+    std::array<double, framePoints> frame;
 
     for (int j = 0; j < framePoints; ++j)
     {
         const auto index = pickIndex (numSamples, j, framePoints - 1);
         const auto point = numChannels >= 2 ? (left[index] + right[index]) * 0.5f : left[index];
-        const auto windowed = (double) (point * spectrumBasis.window[(size_t) j]);
-
-        juce::FloatVectorOperations::addWithMultiply (real.data(), spectrumBasis.cosine[(size_t) j].data(), windowed, numBands);
-        juce::FloatVectorOperations::subtractWithMultiply (imaginary.data(), spectrumBasis.sine[(size_t) j].data(), windowed, numBands);
+        frame[(size_t) j] = (double) (point * spectrumBasis.window[(size_t) j]);
     }
+
+    std::array<double, numBands> real, imaginary;
+    analysisfeed::spectrumSums (frame.data(), real.data(), imaginary.data());
 
     for (int band = 0; band < numBands; ++band)
     {
