@@ -23,6 +23,19 @@ void QuillobrantineAudioProcessor::prepareToPlay (double sampleRate, int maximum
     highPassLeft.reset();
     highPassRight.reset();
 
+    // JUCE's chorus and reverb snap their smoothed settings to the last ones they
+    // were given when they are reset or get a rate. Giving them the current
+    // sound's settings first means that the state after preparation does not
+    // depend on what was played before, so a host's second render repeats its first.
+    const auto character = (int) rawValue (ParamIDs::character);
+    const auto ramps = characterRamps (rawValue (ParamIDs::effort));
+    const auto chorusValues = chorusSettings (character, rawValue (ParamIDs::motion), ramps);
+    chorus.setRate (chorusValues.rate);
+    chorus.setDepth (chorusValues.depth);
+    chorus.setFeedback (chorusValues.feedback);
+    chorus.setMix (chorusValues.mix);
+    reverb.setParameters (reverbSettings (character, rawValue (ParamIDs::space), ramps));
+
     compressor.reset();
     chorus.reset();
     reverb.setSampleRate (sampleRate);
