@@ -13,20 +13,32 @@ packages=(
     xvfb xauth x11-utils imagemagick fonts-dejavu-core python3
 )
 
+# Ardour's recommends would bring a desktop's worth of plug-ins and programs;
+# the host test needs only Ardour itself.
+packages_without_recommends=(ardour)
+
+missing_of ()
+{
+    local package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || echo "$package"
+    done
+}
+
 install_missing ()
 {
-    local missing=()
-    for package in "${packages[@]}"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-    done
+    local missing=() missing_bare=()
+    mapfile -t missing < <(missing_of "${packages[@]}")
+    mapfile -t missing_bare < <(missing_of "${packages_without_recommends[@]}")
 
-    [ ${#missing[@]} -eq 0 ] && return 0
+    [ ${#missing[@]} -eq 0 ] && [ ${#missing_bare[@]} -eq 0 ] && return 0
 
-    echo "Installing: ${missing[*]}"
+    echo "Installing: ${missing[*]} ${missing_bare[*]}"
     local sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+    [ ${#missing[@]} -eq 0 ] || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+    [ ${#missing_bare[@]} -eq 0 ] || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing_bare[@]}"
 }
 
 build ()
