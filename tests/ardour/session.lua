@@ -128,7 +128,13 @@ function commands.bounce (regionName)
 	-- process cycle, and a bounce prepares the plug-in before its first
 	-- block. Let the engine run a few cycles first, as it does while a person
 	-- turns a knob and then bounces.
-	sleep (0.25)
+	local enough = AudioEngine:processed_samples () + 3 * Session:get_block_size ()
+	local waited = 0
+	while AudioEngine:processed_samples () < enough do
+		assert (waited < 10, "the engine does not run")
+		sleep (0.01)
+		waited = waited + 0.01
+	end
 	local track = takeTrack ()
 	local take = nil
 	for region in track:playlist ():region_list ():iter () do
