@@ -118,6 +118,16 @@ TEST (Preparation, ARenderAfterPreparingAgainRepeatsAFreshProcessorsRender)
         setSound (played, sound);
         played.prepareToPlay (48000.0, 512);
         EXPECT_EQ (firstDifference (renderTake (played), expected), expected.size());
+
+        // Settings changed, then played long enough for the smoothed values to
+        // come within a hair of them, as a host idles before a render.
+        QuillobrantineAudioProcessor idled;
+        setSound (idled, somethingElse);
+        idled.prepareToPlay (48000.0, 512);
+        setSound (idled, sound);
+        renderTake (idled);
+        idled.prepareToPlay (48000.0, 512);
+        EXPECT_EQ (firstDifference (renderTake (idled), expected), expected.size());
     }
 }
 
