@@ -17,9 +17,10 @@ packages=(
     xvfb xauth x11-utils imagemagick fonts-dejavu-core python3
 )
 
-# Ardour's recommends would bring a desktop's worth of plug-ins and programs;
-# the host test needs only Ardour itself.
-packages_without_recommends=(ardour)
+# Only the tests host the plug-in in Ardour; its recommends would bring a
+# desktop's worth of plug-ins and programs, and the test needs only Ardour.
+test_packages_without_recommends=(ardour)
+packages_without_recommends=()
 
 missing_of ()
 {
@@ -92,6 +93,7 @@ case "${1:-}" in
         exec "$program"
         ;;
     test)
+        packages_without_recommends+=("${test_packages_without_recommends[@]}")
         install_missing
         build build Debug
         # The editor and standalone tests need a display; make one when there is none.
