@@ -116,6 +116,9 @@ struct QuillobrantineTestAccess
     static juce::TextButton& savePresetButton (E& e) { return e.savePresetButton; }
     static juce::TextButton& flipToggle (E& e) { return e.flipToggle; }
     static juce::ComboBox& presetBox (E& e) { return e.presetBox; }
+    static float& animPhase (E& e) { return e.animPhase; }
+    static std::array<float, 32>& spectrumHold (E& e) { return e.spectrumHold; }
+    static juce::RectangleList<int> animatedAreas (const E& e) { return e.animatedAreas(); }
 
     // Surprise Dice button.
     static float& glow (SurpriseDiceButton& b) { return b.glow; }
