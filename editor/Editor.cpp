@@ -2,6 +2,7 @@
 
 #include <BinaryData.h>
 
+#include "Fonts.h"
 #include "Palette.h"
 
 namespace
@@ -53,7 +54,7 @@ QuillobrantineAudioProcessorEditor::QuillobrantineAudioProcessorEditor (Quillobr
         addAndMakeVisible (label);
         label.setJustificationType (juce::Justification::centred);
         label.setColour (juce::Label::textColourId, colour);
-        label.setFont (juce::Font (height, juce::Font::bold));
+        label.setFont (legacyFont (height, juce::Font::bold));
         label.setInterceptsMouseClicks (false, false);
     };
 
@@ -90,6 +91,13 @@ QuillobrantineAudioProcessorEditor::QuillobrantineAudioProcessorEditor (Quillobr
     setupAmountSlider (reverseAmountSlider);
     setupAmountSlider (glitchAmountSlider);
     setupAmountSlider (microAmountSlider);
+
+    // Touching any slider ends the A/B pair, even if the value stays put.
+    const auto endPair = [this]
+    { invalidatePair(); };
+
+    for (auto* slider : sliders())
+        slider->onDragStart = endPair;
 
     for (auto* knob : { &motionKnob, &spaceKnob, &glueKnob, &widthKnob, &outputKnob })
         knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -129,6 +137,8 @@ QuillobrantineAudioProcessorEditor::QuillobrantineAudioProcessorEditor (Quillobr
     }
 
     addAndMakeVisible (diceButton);
+    diceButton.onRoll = [this]
+    { randomise(); };
     diceButton.setAlpha (1.0f);
 
     for (auto* button : { &reverseGrainButton, &glitchButton, &microLoopButton })
@@ -149,6 +159,13 @@ QuillobrantineAudioProcessorEditor::QuillobrantineAudioProcessorEditor (Quillobr
     glitchAttachment = std::make_unique<ButtonAttachment> (apvts, ParamIDs::glitch, glitchButton);
     microLoopAttachment = std::make_unique<ButtonAttachment> (apvts, ParamIDs::microLoop, microLoopButton);
 
+    reverseGrainButton.onClick = [this]
+    { invalidatePair(); };
+    glitchButton.onClick = [this]
+    { invalidatePair(); };
+    microLoopButton.onClick = [this]
+    { invalidatePair(); };
+
     styleTextButton (previousPresetButton, false);
     styleTextButton (nextPresetButton, false);
     styleTextButton (savePresetButton, true);
@@ -164,6 +181,32 @@ QuillobrantineAudioProcessorEditor::QuillobrantineAudioProcessorEditor (Quillobr
     flipToggle.setLookAndFeel (&knobLookAndFeel);
     flipToggle.setTooltip ("Flip - morph to the musical opposite; press again to return");
     addAndMakeVisible (flipToggle);
+
+    flipToggle.onClick = [this]
+    { toggleFlip(); };
+
+    const auto select = [this] (const char* parameterID, int index, int lastIndex)
+    { selectChoice (parameterID, index, lastIndex); };
+    characterButtons[0].onClick = [select]
+    { select (ParamIDs::character, CharacterIndex::warm, 5); };
+    characterButtons[1].onClick = [select]
+    { select (ParamIDs::character, CharacterIndex::wide, 5); };
+    characterButtons[2].onClick = [select]
+    { select (ParamIDs::character, CharacterIndex::deep, 5); };
+    characterButtons[3].onClick = [select]
+    { select (ParamIDs::character, CharacterIndex::alive, 5); };
+    characterButtons[4].onClick = [select]
+    { select (ParamIDs::character, CharacterIndex::dusty, 5); };
+    characterButtons[5].onClick = [select]
+    { select (ParamIDs::character, CharacterIndex::strange, 5); };
+    focusButtons[0].onClick = [select]
+    { select (ParamIDs::focus, FocusIndex::transient, 3); };
+    focusButtons[1].onClick = [select]
+    { select (ParamIDs::focus, FocusIndex::body, 3); };
+    focusButtons[2].onClick = [select]
+    { select (ParamIDs::focus, FocusIndex::air, 3); };
+    focusButtons[3].onClick = [select]
+    { select (ParamIDs::focus, FocusIndex::full, 3); };
 
     addAndMakeVisible (presetBox);
     presetBox.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff0a0d0e));
@@ -196,6 +239,7 @@ QuillobrantineAudioProcessorEditor::QuillobrantineAudioProcessorEditor (Quillobr
     for (auto* label : { &reverseAmountValueLabel, &glitchAmountValueLabel, &microAmountValueLabel })
         label->setAlpha (1.0f);
 
+    syncModeButtons();
     startTimer (33);
 }
 
@@ -228,8 +272,4 @@ std::array<juce::TextButton*, 10> QuillobrantineAudioProcessorEditor::modeButton
         *next++ = &button;
 
     return buttons;
-}
-
-void QuillobrantineAudioProcessorEditor::timerCallback()
-{
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+#include "ParameterSnapshot.h"
 #include "Processor.h"
 #include "QBKnobLookAndFeel.h"
 #include "SurpriseDiceButton.h"
@@ -42,6 +43,28 @@ private:
     // In member order; construction and teardown walk them alike.
     std::array<juce::Slider*, 9> sliders();
     std::array<juce::TextButton*, 10> modeButtons();
+
+    // Reading and writing single parameters. Every write notifies the host and
+    // begins no change gesture: only the attachments wrap changes in gestures.
+    float getRawValue (juce::StringRef parameterID) const;
+    void setParameterDenormalised (juce::StringRef parameterID, float value);
+    void setParameterNormalised (juce::StringRef parameterID, float value);
+    void setChoiceParameter (juce::StringRef parameterID, int index, int lastIndex);
+    ParameterSnapshot captureSnapshot() const;
+    void syncModeButtons();
+
+    // The A/B pair and its morph.
+    void toggleFlip();
+    void invalidatePair();
+    void morphStep();
+    static ParameterSnapshot makeOpposite (const ParameterSnapshot& a);
+    static float oppositeAmount (float amount, bool switchOn);
+    static float invertClamped (float x, float lo, float hi);
+    void applyContinuous (const ParameterSnapshot& from, const ParameterSnapshot& to, float t);
+    void applyDiscrete (const ParameterSnapshot& s);
+
+    void randomise();
+    void selectChoice (juce::StringRef parameterID, int index, int lastIndex);
 
     QuillobrantineAudioProcessor& audioProcessor;
 
@@ -92,6 +115,10 @@ private:
     bool refreshingPresets = false;
 
     // The A/B pair and its running morph.
+    ParameterSnapshot snapshotA;
+    ParameterSnapshot snapshotB;
+    ParameterSnapshot morphFrom;
+    ParameterSnapshot morphTarget;
     bool hasPair = false;
     bool isB = false;
     bool morphing = false;

@@ -1,5 +1,6 @@
 #include "Editor.h"
 
+#include "Fonts.h"
 #include "Palette.h"
 
 #include <cmath>
@@ -43,16 +44,6 @@ const juce::Colour scopeLeftColour { 0xff53f3d7 }, scopeRightColour { 0xffff8b4d
 float scopePointX (size_t i)
 {
     return 1015.0f + (float) i * (357.0f / 95.0f);
-}
-
-// The face was drawn with the older text metrics; JUCE 8 makes them an option.
-juce::Font faceFont (float height, int styleFlags)
-{
-#if JUCE_MAJOR_VERSION >= 8
-    return juce::Font (juce::FontOptions (height, styleFlags).withMetricsKind (juce::TypefaceMetricsKind::legacy));
-#else
-    return juce::Font (height, styleFlags);
-#endif
 }
 
 juce::Colour colourAt (juce::uint32 argb, float alpha)
@@ -148,7 +139,7 @@ void drawLevelMeter (juce::Graphics& g, juce::Rectangle<float> area, float level
     }
 
     g.setColour (creamColour);
-    g.setFont (faceFont (10.5f, juce::Font::bold));
+    g.setFont (legacyFont (10.5f, juce::Font::bold));
     g.drawText (label, juce::Rectangle<int> ((int) x - 4, (int) y + 3, (int) w + 8, 14).toFloat(), juce::Justification::centred);
 }
 
@@ -163,15 +154,15 @@ void drawEffectReadout (juce::Graphics& g, float effort)
     const auto percent = 100.0f + 240.0f * std::pow (effort, 1.35f);
 
     g.setColour (creamColour);
-    g.setFont (faceFont (13.0f, juce::Font::bold));
+    g.setFont (legacyFont (13.0f, juce::Font::bold));
     g.drawText ("EFFECT", juce::Rectangle<float> (910.0f, 282.0f, 104.0f, 18.0f), juce::Justification::centred);
 
     g.setColour (amberColour);
-    g.setFont (faceFont (31.0f, juce::Font::bold));
+    g.setFont (legacyFont (31.0f, juce::Font::bold));
     g.drawText (juce::String (juce::roundToInt (percent)) + "%", juce::Rectangle<float> (910.0f, 305.0f, 104.0f, 38.0f), juce::Justification::centred);
 
     g.setColour (creamColour.withAlpha (0.74f));
-    g.setFont (faceFont (9.0f, juce::Font::plain));
+    g.setFont (legacyFont (9.0f, juce::Font::plain));
     g.drawFittedText ("MORE\nTHAN\nEXPECTED", { 924, 347, 76, 38 }, juce::Justification::centred, 3);
 }
 

@@ -2,87 +2,19 @@
 
 #include <BinaryData.h>
 
-#include "TestAccess.h"
+#include "EditorFixture.h"
 
 #include <functional>
-#include <memory>
-
-namespace juce
-{
-// JUCE's own message pump, which its modal loops use; the tests' message
-// thread runs it to deliver what a click posts.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
-void deliverPendingMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
-
 using Access = QuillobrantineTestAccess;
 using Editor = QuillobrantineAudioProcessorEditor;
-
-// An editor made and deleted the way a wrapper does it.
-struct EditorFixture : public ::testing::Test
-{
-    QuillobrantineAudioProcessor processor;
-    std::unique_ptr<Editor> editor;
-
-    void open()
-    {
-        editor.reset (dynamic_cast<Editor*> (processor.createEditorIfNeeded()));
-        ASSERT_NE (editor, nullptr) << "createEditor must build the effect's own editor";
-    }
-
-    void close()
-    {
-        if (editor != nullptr)
-            processor.editorBeingDeleted (editor.get());
-
-        editor.reset();
-    }
-
-    void TearDown() override { close(); }
-
-    juce::RangedAudioParameter& parameter (const char* id) { return *processor.apvts.getParameter (id); }
-    float raw (const char* id) { return processor.apvts.getRawParameterValue (id)->load(); }
-
-    void setRaw (const char* id, float value)
-    {
-        auto& p = parameter (id);
-        p.setValueNotifyingHost (p.convertTo0to1 (value));
-    }
-};
 
 juce::File testOutputFolder()
 {
     const auto folder = juce::SystemStats::getEnvironmentVariable ("QB_TEST_OUTPUT", {});
     return folder.isEmpty() ? juce::File::getSpecialLocation (juce::File::tempDirectory) : juce::File (folder);
-}
-
-juce::MouseEvent mouseEventFor (juce::Component& component, juce::ModifierKeys mods, int clicks)
-{
-    const auto centre = component.getLocalBounds().getCentre().toFloat();
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             centre,
-             mods,
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             centre,
-             now,
-             clicks,
-             false };
 }
 
 //==============================================================================

@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
+#include "EditorFixture.h"
+#include "Fonts.h"
 #include "Palette.h"
 #include "Rendering.h"
-#include "TestAccess.h"
 
 #include <cmath>
 #include <map>
@@ -15,28 +14,11 @@ using Editor = QuillobrantineAudioProcessorEditor;
 
 // The readings of a displayed frame, set before each render. Nothing pumps
 // the message loop in between, so no timer tick can move them.
-struct PaintFixture : public ::testing::Test
+struct PaintFixture : public EditorFixture
 {
-    QuillobrantineAudioProcessor processor;
-    std::unique_ptr<Editor> editor;
+    void SetUp() override { open(); }
 
-    void SetUp() override
-    {
-        editor.reset (dynamic_cast<Editor*> (processor.createEditorIfNeeded()));
-        ASSERT_NE (editor, nullptr);
-    }
-
-    void TearDown() override
-    {
-        processor.editorBeingDeleted (editor.get());
-        editor.reset();
-    }
-
-    void setEffort (float value)
-    {
-        auto& p = *processor.apvts.getParameter (ParamIDs::effort);
-        p.setValueNotifyingHost (p.convertTo0to1 (value));
-    }
+    void setEffort (float value) { setRaw (ParamIDs::effort, value); }
 
     void setBands (float band, float hold)
     {
@@ -78,15 +60,6 @@ struct PaintFixture : public ::testing::Test
     juce::Image render() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
 };
 
-juce::Font faceFont (float height, int style)
-{
-#if JUCE_MAJOR_VERSION >= 8
-    return juce::Font (juce::FontOptions (height, style).withMetricsKind (juce::TypefaceMetricsKind::legacy));
-#else
-    return juce::Font (height, style);
-#endif
-}
-
 int difference (juce::Colour a, juce::Colour b)
 {
     return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
@@ -123,7 +96,7 @@ TEST_F (PaintFixture, EffectReadOutShowsTheRoundedPercentageOfTheEffortCurve)
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xff07302e), 910.0f, 278.0f, juce::Colour (0xff031f1f), 1014.0f, 390.0f, false));
         g.fillRoundedRectangle ({ 910.0f, 278.0f, 104.0f, 112.0f }, 12.0f);
         g.setColour (amberColour);
-        g.setFont (faceFont (31.0f, juce::Font::bold));
+        g.setFont (legacyFont (31.0f, juce::Font::bold));
         g.drawText (text, juce::Rectangle<float> (910.0f, 305.0f, 104.0f, 38.0f), juce::Justification::centred);
         return image;
     };
