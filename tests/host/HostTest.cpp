@@ -165,5 +165,7 @@ TEST (HostedPlugin, CreatesItsOwnEditorAtTheDesignSize)
     EXPECT_EQ (editor->getHeight(), 1051);
 
     instance->editorBeingDeleted (editor.get());
+    editor.reset();
+    hosted::deliverPendingMessages();
 }
 } // namespace
