@@ -60,6 +60,20 @@ private:
     void randomise();
     void selectChoice (juce::StringRef parameterID, int index, int lastIndex);
 
+    // Factory presets and the preset box.
+    void applyFactoryPreset (int presetId);
+    void refreshPresetList (const juce::String& nameToSelect);
+    void presetBoxChanged();
+    void selectNextPreset();
+    void selectPreviousPreset();
+    void stepPreset (int direction);
+
+    // User preset files and the save dialog.
+    static juce::File presetFolder();
+    void savePreset (const juce::String& typedName);
+    void loadUserPreset (int itemId);
+    void showSaveDialog();
+
     QuillobrantineAudioProcessor& audioProcessor;
 
     // Declared before every control so that it outlives all that use it.
