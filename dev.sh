@@ -10,7 +10,7 @@ packages=(
     juce-modules-source cmake g++ pkg-config ninja-build ccache
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth x11-utils imagemagick fonts-dejavu-core python3
+    xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core python3
 )
 
 install_missing ()

@@ -404,11 +404,25 @@ TEST_F (PresetBox, FilesRemovedOrAddedShowOnlyAtTheNextRefresh)
 
     ASSERT_TRUE (folder().getChildFile ("Gone.qbpreset.xml").deleteFile());
     setUnusualValues();
+
+    // An A/B pair, and mode buttons that the change of character has not reached yet.
+    Access::flipToggle (*editor).onClick();
+
+    for (int i = 0; i < 8; ++i)
+        Access::tick (*editor);
+
+    ASSERT_TRUE (Access::hasPair (*editor));
+    setRaw (ParamIDs::character, 4.0f);
     const auto before = stateOf (processor);
     choose (goneId);
 
     EXPECT_EQ (stateOf (processor), before);
     EXPECT_EQ (box().getText(), "Gone");
+
+    // The choice still ends the pair and shows the current choices.
+    EXPECT_FALSE (Access::hasPair (*editor));
+    EXPECT_FALSE (Access::flipToggle (*editor).getToggleState());
+    EXPECT_TRUE (Access::characterButton (*editor, 4).getToggleState());
 
     Access::refreshPresetList (*editor, {});
     EXPECT_EQ (idOfItemNamed ("Gone"), 0);
