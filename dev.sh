@@ -6,8 +6,12 @@ set -euo pipefail
 
 cd "$(dirname "$0")"
 
+# What JUCE 8.0.6 needs to build on Linux, and what the build and the tests use.
 packages=(
-    juce-modules-source cmake g++ pkg-config ninja-build ccache
+    libasound2-dev libfontconfig-dev libfreetype-dev libjpeg-dev libpng-dev zlib1g-dev
+    libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev
+    libxrender-dev libgl-dev dpkg-dev patch
+    cmake g++ pkg-config ninja-build ccache
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core python3
@@ -29,17 +33,30 @@ install_missing ()
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 
+# JUCE 8.0.6 comes from Debian 13's source package, built once into the cache
+# folder; QB_JUCE_PREFIX names a JUCE 8.0.6 installed elsewhere instead.
+juce_prefix ()
+{
+    if [ -n "${QB_JUCE_PREFIX:-}" ]; then
+        echo "$QB_JUCE_PREFIX"
+    else
+        tools/setup-juce.sh
+    fi
+}
+
 build ()
 {
     local dir=$1 type=$2
     shift 2
+    local prefix
+    prefix=$(juce_prefix)
     local launcher=()
     if command -v ccache >/dev/null; then
         export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime CCACHE_NOHASHDIR=1
         export CCACHE_BASEDIR="$PWD"
         launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
     fi
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${launcher[@]}" "$@"
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DCMAKE_PREFIX_PATH="$prefix" "${launcher[@]}" "$@"
     cmake --build "$dir" --parallel "$(nproc)"
 }
 

@@ -2,6 +2,7 @@
 
 #include <BinaryData.h>
 
+#include "Fonts.h"
 #include "Palette.h"
 
 namespace
@@ -53,7 +54,7 @@ QuillobrantineAudioProcessorEditor::QuillobrantineAudioProcessorEditor (Quillobr
         addAndMakeVisible (label);
         label.setJustificationType (juce::Justification::centred);
         label.setColour (juce::Label::textColourId, colour);
-        label.setFont (juce::Font (height, juce::Font::bold));
+        label.setFont (legacyFont (height, juce::Font::bold));
         label.setInterceptsMouseClicks (false, false);
     };
 

@@ -1,5 +1,6 @@
 #include "QBKnobLookAndFeel.h"
 
+#include "Fonts.h"
 #include "Palette.h"
 
 namespace
@@ -183,7 +184,7 @@ void QBKnobLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& but
     const auto flip = name == "flipButton";
 
     g.setColour (button.getToggleState() ? juce::Colour (0xffffe6c7) : creamColour);
-    g.setFont (flip ? juce::Font (10.5f, juce::Font::bold) : juce::Font (14.0f, juce::Font::plain));
+    g.setFont (flip ? legacyFont (10.5f, juce::Font::bold) : legacyFont (14.0f, juce::Font::plain));
 
     auto area = button.getLocalBounds().reduced (flip ? 3 : 6);
 

@@ -1,5 +1,6 @@
 #include "SurpriseDiceButton.h"
 
+#include "Fonts.h"
 #include "Palette.h"
 
 namespace
@@ -135,10 +136,10 @@ void SurpriseDiceButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAs
     drawPip (g, 162.5f, 83.0f, 3.0f, level);
 
     g.setColour (creamColour);
-    g.setFont (juce::Font (16.0f, juce::Font::plain));
+    g.setFont (legacyFont (16.0f, juce::Font::plain));
     g.drawText ("RANDOM", juce::Rectangle<float> (16.0f, 122.0f, 243.0f, 24.0f), juce::Justification::centred, true);
 
     g.setColour (sageColour);
-    g.setFont (juce::Font (8.5f, juce::Font::plain));
+    g.setFont (legacyFont (8.5f, juce::Font::plain));
     g.drawText ("same input. brighter tomorrow.", juce::Rectangle<float> (16.0f, 148.0f, 243.0f, 18.0f), juce::Justification::centred, true);
 }

@@ -237,7 +237,7 @@ void makeValueReadable (juce::ValueTree& child)
     const auto number = (double) *value;
 
     if (std::isnan (number)
-        || (value->isString() && number != 0.0 && ! beginsWithNumber (value->toString().getCharPointer())))
+        || (value->isString() && ! juce::exactlyEqual (number, 0.0) && ! beginsWithNumber (value->toString().getCharPointer())))
         child.setProperty (valueProperty, 0.0, nullptr);
 }
 } // namespace

@@ -10,16 +10,16 @@
 #include <utility>
 #include <vector>
 
-namespace juce
+namespace juce::detail
 {
 // JUCE's own message pump, which its modal loops use; the tests' message
 // thread runs it to deliver what a click posts.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
+} // namespace juce::detail
 
 inline void deliverPendingMessages()
 {
-    while (juce::dispatchNextMessageOnSystemQueue (true))
+    while (juce::detail::dispatchNextMessageOnSystemQueue (true))
     {
     }
 }

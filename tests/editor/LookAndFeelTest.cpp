@@ -311,7 +311,9 @@ TEST_F (LookAndFeelTest, LinearSliderFillsUpToTheClampedPosition)
             EXPECT_GT (fill.getGreen(), 120);
         }
 
-        EXPECT_TRUE (rendering::sameImage (image, renderLinear (200, 28, c.fillEnd))) << "not clamped";
+        // The limits here are the track's edges rounded to two decimals; the
+        // renderer may shade the fill's fractional last pixel one level apart.
+        EXPECT_LE (rendering::maxChannelDifference (image, renderLinear (200, 28, c.fillEnd)), 1) << "not clamped";
 
         rendering::saveForReview (image, "slider-" + juce::String (juce::roundToInt (c.position)));
     }

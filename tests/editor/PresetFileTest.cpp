@@ -164,7 +164,7 @@ TEST_F (PresetFile, TheFileIsWrittenByteForByte)
     juce::MemoryBlock written;
     ASSERT_TRUE (file.loadFileAsData (written));
 
-    const auto golden = juce::File (QB_TESTS_SOURCE_DIR).getChildFile ("editor/golden/known-state.qbpreset.xml");
+    const auto golden = juce::File (QB_TEST_DATA_DIR).getChildFile ("known-state.qbpreset.xml");
 
     if (juce::SystemStats::getEnvironmentVariable ("QB_REGENERATE_GOLDEN", {}).isNotEmpty())
     {

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 // Helpers for the editor tests that render controls into images.
@@ -51,6 +53,31 @@ inline bool sameImage (const juce::Image& a, const juce::Image& b)
                 return false;
 
     return true;
+}
+
+// The largest difference of any channel of any pixel, or 255 for images of different sizes.
+inline int maxChannelDifference (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return 255;
+
+    int largest = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+    {
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y);
+            const auto q = b.getPixelAt (x, y);
+            largest = std::max ({ largest,
+                                  std::abs (p.getRed() - q.getRed()),
+                                  std::abs (p.getGreen() - q.getGreen()),
+                                  std::abs (p.getBlue() - q.getBlue()),
+                                  std::abs (p.getAlpha() - q.getAlpha()) });
+        }
+    }
+
+    return largest;
 }
 
 inline int countPixels (const juce::Image& image, juce::Colour colour)

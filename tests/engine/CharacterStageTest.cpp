@@ -556,7 +556,7 @@ TEST (CharacterStage, MonoChorusMatchesTheLeftOfAStereoChorus)
         for (int i = 0; i < length; ++i)
         {
             ASSERT_EQ (left.getSample (0, i), both.getSample (0, i)) << "length " << length << ", sample " << i;
-            changed = changed || left.getSample (0, i) != dry.getSample (0, i);
+            changed = changed || ! juce::exactlyEqual (left.getSample (0, i), dry.getSample (0, i));
         }
 
         if (length > 1)

@@ -352,7 +352,7 @@ TEST (ProcessBlock, EmptyBlocksMoveOnlyTheGainsAndTheDeclickCount)
         buffer.clear();
         signals::process (processor, buffer);
 
-        EXPECT_EQ (Access::smoothedOutputDb (processor) != 0.0f, c.smoothingMoves);
+        EXPECT_EQ (! juce::exactlyEqual (Access::smoothedOutputDb (processor), 0.0f), c.smoothingMoves);
         EXPECT_FLOAT_EQ (Access::autoGain (processor), 0.5f * 0.72f + 0.28f);
         EXPECT_FLOAT_EQ (Access::outputGain (processor), juce::Decibels::decibelsToGain (Access::smoothedOutputDb (processor)));
         EXPECT_EQ (Access::fadeRemaining (processor), c.fadeRemainingAfter);

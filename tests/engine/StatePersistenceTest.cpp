@@ -560,4 +560,37 @@ TEST (StatePersistence, MalformedBlocksNeverCrashAndChangeNothingWhenRejected)
     // else the framework asserts is.
     EXPECT_EQ (capture.assertionsNotFrom ("juce_XmlElement.cpp").joinIntoString ("\n"), "");
 }
+// Written by version 2.12.7 when it was built on JUCE 7.0.5: the projects that
+// hosts kept from that build must open exactly as they were saved.
+TEST (StatePersistence, AStateSavedByTheEarlierBuildRestoresAndSavesAgainByteForByte)
+{
+    juce::MemoryBlock earlier;
+    ASSERT_TRUE (juce::File (QB_TEST_DATA_DIR).getChildFile ("processor-block-2.12.7-juce7.bin").loadFileAsData (earlier));
+
+    QuillobrantineAudioProcessor p;
+    restore (p, earlier);
+
+    const std::map<juce::String, float> expected = {
+        { ParamIDs::character, 4.0f },
+        { ParamIDs::effort, 0.81f },
+        { ParamIDs::focus, 3.0f },
+        { ParamIDs::glitch, 1.0f },
+        { ParamIDs::glitchAmount, 0.44f },
+        { ParamIDs::glue, 0.05f },
+        { ParamIDs::microAmount, 0.91f },
+        { ParamIDs::microLoop, 1.0f },
+        { ParamIDs::mix, 0.66f },
+        { ParamIDs::motion, 0.12f },
+        { ParamIDs::output, -12.0f },
+        { ParamIDs::reverseAmount, 0.7f },
+        { ParamIDs::reverseGrain, 1.0f },
+        { ParamIDs::space, 0.93f },
+        { ParamIDs::width, 1.75f },
+    };
+
+    for (const auto& [id, value] : valuesOf (p))
+        EXPECT_NEAR (value, expected.at (id), 1.0e-6f) << id;
+
+    EXPECT_EQ (save (p), earlier);
+}
 } // namespace

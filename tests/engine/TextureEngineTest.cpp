@@ -229,7 +229,7 @@ TEST (TextureFormulas, GrainSpeedsComeFromTheirSets)
     // A low amount makes the plain speed likelier.
     auto plain = 0;
     for (int i = 0; i < 4000; ++i)
-        plain += Access::chooseGrainSpeed (*p, 0.0f, true) == 1.0f ? 1 : 0;
+        plain += juce::exactlyEqual (Access::chooseGrainSpeed (*p, 0.0f, true), 1.0f) ? 1 : 0;
     EXPECT_NEAR (plain / 4000.0, 0.58 + 0.16, 0.03);
 }
 
@@ -491,7 +491,7 @@ TEST (TextureEngine, SwitchingTheMicroLoopOffReturnsToIdle)
         signals::fillNoise (buffer, input, 0.5f);
         const auto x = buffer.getSample (0, 0);
         Access::processTextureFrame (*p, buffer, 0, values);
-        changedWhileFading = changedWhileFading || buffer.getSample (0, 0) != x;
+        changedWhileFading = changedWhileFading || ! juce::exactlyEqual (buffer.getSample (0, 0), x);
         ++framesUntilIdle;
 
         if (Access::microFade (*p) > 0.0005f)

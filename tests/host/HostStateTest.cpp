@@ -84,6 +84,59 @@ TEST (HostedState, AStateSavedByOneInstanceRestoresEveryParameterInAnother)
     EXPECT_EQ (componentStateOf (*second), componentStateOf (*first));
 }
 
+// Written by version 2.12.7 when it was built on JUCE 7.0.5, with every
+// parameter away from its default; it cannot be made again, which is its point.
+TEST (HostedState, AStateSavedByTheEarlierBuildRestoresUnchanged)
+{
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (juce::File (QB_TEST_DATA_DIR).getChildFile ("host-state-2.12.7-juce7.bin").loadFileAsData (saved));
+
+    auto instance = hosted::load();
+    ASSERT_NE (instance, nullptr);
+    instance->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    const std::pair<const char*, const char*> texts[] = {
+        { "Effort", "0.810" },
+        { "Motion", "0.120" },
+        { "Space", "0.930" },
+        { "Glue", "0.050" },
+        { "Width", "1.750" },
+        { "Output", "-12.00" },
+        { "Character", "Dusty" },
+        { "Focus", "Full" },
+        { "Mix", "0.660" },
+        { "Reverse Grain", "On" },
+        { "Reverse Grain Amount", "0.700" },
+        { "Glitch", "On" },
+        { "Glitch Amount", "0.440" },
+        { "Micro Loop", "On" },
+        { "Micro Loop Amount", "0.910" },
+        { "Bypass", "Off" },
+    };
+
+    for (const auto& [name, text] : texts)
+    {
+        auto* parameter = hosted::findParameter (*instance, name);
+        ASSERT_NE (parameter, nullptr) << name;
+        EXPECT_EQ (parameter->getCurrentValueAsText(), juce::String (text)) << name;
+    }
+
+    // The processor's own block comes back byte for byte, from offset 176 of
+    // the component's state to the end of its text.
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    juce::MemoryBlock before;
+    before.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText());
+    const auto after = componentStateOf (*instance);
+
+    constexpr size_t blockStart = 176;
+    ASSERT_GT (before.getSize(), blockStart + 8);
+    const auto blockSize = 8 + (size_t) littleEndianAt (before, blockStart + 4) + 1;
+    ASSERT_GE (after.getSize(), blockStart + blockSize);
+    EXPECT_EQ (juce::MemoryBlock (static_cast<const char*> (after.getData()) + blockStart, blockSize),
+               juce::MemoryBlock (static_cast<const char*> (before.getData()) + blockStart, blockSize));
+}
+
 TEST (HostedState, TheWrapperFramesTheProcessorsBlockInItsVst2BankAndItsOwnTrailer)
 {
     auto instance = hosted::load();

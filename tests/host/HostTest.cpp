@@ -15,8 +15,12 @@ TEST (HostedPlugin, DescribesItselfAsAnEffectFromItsMaker)
     EXPECT_EQ (description->pluginFormatName, "VST3");
     EXPECT_EQ (description->category, "Fx");
     EXPECT_FALSE (description->isInstrument);
-    EXPECT_EQ (description->numInputChannels, 2);
-    EXPECT_EQ (description->numOutputChannels, 2);
+
+    // The module's description carries no channel counts: the instance tells.
+    auto instance = hosted::load();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (instance->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
 }
 
 TEST (HostedPlugin, ReportsNoLatencyAFourSecondTailAndNoMidi)

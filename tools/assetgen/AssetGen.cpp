@@ -84,14 +84,14 @@ const juce::Rectangle<int> paintedRects[] = {
 
 juce::Font sansFont (float height, bool bold, float kerning = 0.0f)
 {
-    juce::Font font ("DejaVu Sans", height, bold ? juce::Font::bold : juce::Font::plain);
+    juce::Font font (juce::FontOptions ("DejaVu Sans", height, bold ? juce::Font::bold : juce::Font::plain).withMetricsKind (juce::TypefaceMetricsKind::legacy));
     font.setExtraKerningFactor (kerning);
     return font;
 }
 
 juce::Font serifFont (float height, float kerning = 0.0f)
 {
-    juce::Font font ("DejaVu Serif", height, juce::Font::bold);
+    juce::Font font (juce::FontOptions ("DejaVu Serif", height, juce::Font::bold).withMetricsKind (juce::TypefaceMetricsKind::legacy));
     font.setExtraKerningFactor (kerning);
     return font;
 }

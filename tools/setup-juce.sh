@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Builds JUCE 8.0.6 once from Debian 13's source package into a prefix in the
+# user's cache folder, and prints that prefix on its last line.
+#
+# apt runs with a private configuration kept beside the prefix (its own
+# sources list, lists and cache), so the machine's apt set-up and installed
+# packages are never touched. A second run finds the prefix and does nothing.
+#
+#   tools/setup-juce.sh            print the prefix, building it first if needed
+set -euo pipefail
+
+version=8.0.6
+debian_version=8.0.6+ds-2
+mirror=${QB_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/quillobrantine
+prefix=$cache/juce-$version
+stamp=$prefix/.installed-$debian_version
+
+say () { echo "setup-juce: $*" >&2; }
+
+fail ()
+{
+    say "FAILED: $1"
+    shift
+    for line in "$@"; do say "  $line"; done
+    exit 1
+}
+
+if [ -f "$stamp" ]; then
+    echo "$prefix"
+    exit 0
+fi
+
+for tool in apt-get dpkg-source cmake patch; do
+    command -v "$tool" >/dev/null || fail "'$tool' is missing" "install it first (./dev.sh installs dpkg-dev, cmake and patch)"
+done
+
+work=$cache/juce-$version-build
+apt_dir=$cache/apt
+rm -rf "$work"
+mkdir -p "$work" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+
+echo "deb-src $mirror trixie main" > "$apt_dir/sources.list"
+
+apt_options=(
+    -o "Dir::Etc::SourceList=$apt_dir/sources.list"
+    -o "Dir::Etc::SourceParts=/dev/null"
+    -o "Dir::State::Lists=$apt_dir/lists"
+    -o "Dir::Cache=$apt_dir/cache"
+    -o "APT::Sandbox::User=root"
+)
+
+say "JUCE $version is not built yet; building it once into $prefix"
+say "reading Debian 13's source index from $mirror"
+apt-get "${apt_options[@]}" -qq update >&2 \
+    || fail "could not read Debian's source index from $mirror" \
+            "check the network connection to Debian's archive, or set QB_DEBIAN_MIRROR to a reachable mirror," \
+            "or pass -DJUCE_DIR=<your JUCE $version prefix>/lib/cmake/JUCE-$version to CMake yourself"
+
+say "downloading source package juce=$debian_version"
+(cd "$work" && apt-get "${apt_options[@]}" -qq source --download-only "juce=$debian_version" >&2) \
+    || fail "Debian's archive does not serve juce=$debian_version" \
+            "this script needs exactly that version; if Debian has replaced it, update 'debian_version' in $0" \
+            "after checking that the project still builds and passes its tests on the new one"
+
+say "unpacking with Debian's patches applied"
+(cd "$work" && dpkg-source --no-check -x ./*.dsc source >&2) \
+    || fail "could not unpack the source package in $work"
+
+# Debian points the installed CMake config at its own module folder, which on
+# Debian 12 holds JUCE 7's modules: undo that one patch so the prefix uses its
+# own modules, and keep the others, which make the stripped tree build.
+(cd "$work/source" && patch -R -s -p1 < debian/patches/debian_cmake.patch) \
+    || fail "could not reverse debian_cmake.patch in $work/source"
+
+say "configuring (this builds juceaide, about a minute on 8 cores)"
+cmake -S "$work/source" -B "$work/build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DJUCE_BUILD_EXAMPLES=OFF -DJUCE_BUILD_EXTRAS=OFF >"$work/configure.log" 2>&1 \
+    || fail "configuring JUCE failed; see $work/configure.log"
+
+say "building and installing"
+rm -rf "$prefix"
+cmake --build "$work/build" >"$work/build.log" 2>&1 \
+    && cmake --install "$work/build" >"$work/install.log" 2>&1 \
+    || fail "building or installing JUCE failed; see $work/build.log and $work/install.log"
+
+[ -f "$prefix/lib/cmake/JUCE-$version/JUCEConfig.cmake" ] \
+    || fail "the install left no $prefix/lib/cmake/JUCE-$version/JUCEConfig.cmake"
+
+touch "$stamp"
+rm -rf "$work"
+say "JUCE $version ready in $prefix"
+echo "$prefix"
