@@ -5,34 +5,13 @@
 // a refused file that changed the state, and on a loaded state that does not
 // survive a save and a restore unchanged.
 
+#include "FuzzSupport.h"
 #include "TestAccess.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <iostream>
 
 namespace
 {
-class AbortOnAssertionLogger final : public juce::Logger
-{
-    void logMessage (const juce::String& message) override
-    {
-        std::cerr << message << std::endl;
-
-        // The parser accepts names such as "6alue" that the element class
-        // flags as no valid XML names; only that note is allowed.
-        if (message.startsWith ("JUCE Assertion failure") && ! message.contains ("juce_XmlElement.cpp"))
-            std::abort();
-    }
-};
-
-juce::MemoryBlock saveState (QuillobrantineAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
 // The editor lives in a home folder of its own, so that its preset folder is
 // a scratch folder and the machine's own presets stay untouched.
 struct Harness
@@ -46,7 +25,7 @@ struct Harness
 
         editor.reset (dynamic_cast<QuillobrantineAudioProcessorEditor*> (processor.createEditorIfNeeded()));
         file = QuillobrantineTestAccess::presetFolder().getChildFile ("Fuzzed.qbpreset.xml");
-        baseline = saveState (processor);
+        baseline = fuzz::saveState (processor);
     }
 
     ~Harness()
@@ -57,7 +36,7 @@ struct Harness
         juce::Logger::setCurrentLogger (nullptr);
     }
 
-    AbortOnAssertionLogger logger;
+    fuzz::AbortOnAssertionLogger logger;
     juce::ScopedJuceInitialiser_GUI juce;
     juce::File home;
     QuillobrantineAudioProcessor processor;
@@ -74,12 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    harness = new Harness();
-
-    // Gone before the framework's leak counters, which were set up while it
-    // was being built, report at exit.
-    std::atexit ([]
-                 { delete harness; });
+    harness = fuzz::makeHarness<Harness>();
     return 0;
 }
 
@@ -105,25 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     if (processor.apvts.state == before)
     {
-        if (saveState (processor) != harness->baseline)
+        if (fuzz::saveState (processor) != harness->baseline)
             std::abort();
 
         return 0;
     }
 
-    for (auto* parameter : processor.getParameters())
-    {
-        const auto value = parameter->getValue();
-
-        if (! (value >= 0.0f && value <= 1.0f))
-            std::abort();
-    }
-
-    const auto saved = saveState (processor);
-    processor.setStateInformation (saved.getData(), (int) saved.getSize());
-
-    if (saveState (processor) != saved)
-        std::abort();
-
+    fuzz::checkState (processor);
     return 0;
 }
