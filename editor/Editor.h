@@ -68,7 +68,9 @@ private:
     void selectPreviousPreset();
     void stepPreset (int direction);
 
-    // User preset files and the save dialog.
+    // User preset files and the save dialog. The preset box's item
+    // firstUserPresetId + k stands for userPresetFiles[k].
+    static constexpr int firstUserPresetId = 1000;
     static juce::File presetFolder();
     void savePreset (const juce::String& typedName);
     void loadUserPreset (int itemId);

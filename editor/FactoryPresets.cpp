@@ -30,7 +30,6 @@ constexpr FactoryPreset factoryPresets[] = {
 };
 
 constexpr int numFactoryPresets = (int) std::size (factoryPresets);
-constexpr int firstUserItemId = 1000;
 
 const juce::String userPresetEnding { ".qbpreset" };
 } // namespace
@@ -97,7 +96,7 @@ void QuillobrantineAudioProcessorEditor::refreshPresetList (const juce::String& 
             // A nameless file gets no item, but its identifier stays taken so
             // that every identifier still names its place in userPresetFiles.
             if (name.isNotEmpty())
-                presetBox.addItem (name, firstUserItemId + k);
+                presetBox.addItem (name, firstUserPresetId + k);
         }
     }
 
@@ -125,7 +124,7 @@ void QuillobrantineAudioProcessorEditor::presetBoxChanged()
 
     if (id >= 1 && id <= numFactoryPresets)
         applyFactoryPreset (id);
-    else if (id >= firstUserItemId)
+    else if (id >= firstUserPresetId)
         loadUserPreset (id);
 
     syncModeButtons();

@@ -45,7 +45,7 @@ void QuillobrantineAudioProcessorEditor::savePreset (const juce::String& typedNa
 
 void QuillobrantineAudioProcessorEditor::loadUserPreset (int itemId)
 {
-    const auto k = itemId - 1000;
+    const auto k = itemId - firstUserPresetId;
 
     if (k < 0 || k >= userPresetFiles.size())
         return;
