@@ -17,20 +17,33 @@ packages=(
     xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core python3
 )
 
+# Only the tests host the plug-in in Ardour; its recommends would bring a
+# desktop's worth of plug-ins and programs, and the test needs only Ardour.
+test_packages_without_recommends=(ardour)
+packages_without_recommends=()
+
+missing_of ()
+{
+    local package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || echo "$package"
+    done
+}
+
 install_missing ()
 {
-    local missing=()
-    for package in "${packages[@]}"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-    done
+    local missing=() missing_bare=()
+    mapfile -t missing < <(missing_of "${packages[@]}")
+    mapfile -t missing_bare < <(missing_of "${packages_without_recommends[@]}")
 
-    [ ${#missing[@]} -eq 0 ] && return 0
+    [ ${#missing[@]} -eq 0 ] && [ ${#missing_bare[@]} -eq 0 ] && return 0
 
-    echo "Installing: ${missing[*]}"
+    echo "Installing: ${missing[*]} ${missing_bare[*]}"
     local sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+    [ ${#missing[@]} -eq 0 ] || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+    [ ${#missing_bare[@]} -eq 0 ] || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing_bare[@]}"
 }
 
 # JUCE 8.0.6 comes from Debian 13's source package, built once into the cache
@@ -80,6 +93,7 @@ case "${1:-}" in
         exec "$program"
         ;;
     test)
+        packages_without_recommends+=("${test_packages_without_recommends[@]}")
         install_missing
         build build Debug
         # The editor and standalone tests need a display; make one when there is none.

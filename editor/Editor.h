@@ -32,6 +32,12 @@ private:
 
     void timerCallback() override;
 
+    // What the displays and the EFFECT read-out can change from one frame to
+    // the next; the controls repaint themselves. A tick that repaints only
+    // these draws the same pixels as a whole repaint at a fraction of the cost.
+    juce::RectangleList<int> animatedAreas() const;
+    void repaintAnimatedAreas();
+
     juce::Rectangle<int> scaleRect (int x, int y, int w, int h) const;
 
     // In member order; construction and teardown walk them alike.

@@ -50,5 +50,7 @@ void QuillobrantineAudioProcessorEditor::timerCallback()
     for (size_t band = 0; band < spectrumHold.size(); ++band)
         spectrumHold[band] = juce::jmax (spectrumHold[band] * 0.965f - 0.002f, audioProcessor.spectrumBands[band].load());
 
-    repaint();
+    // The controls repaint themselves when they change; a whole-window paint
+    // every tick would cost three times as much for the same picture.
+    repaintAnimatedAreas();
 }

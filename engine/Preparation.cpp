@@ -23,6 +23,41 @@ void QuillobrantineAudioProcessor::prepareToPlay (double sampleRate, int maximum
     highPassLeft.reset();
     highPassRight.reset();
 
+    // JUCE's chorus and reverb snap their smoothed settings to the last ones they
+    // were given when they are reset or get a rate. Giving them the current
+    // sound's settings first means that the state after preparation does not
+    // depend on what was played before, so a host's second render repeats its first.
+    // Since JUCE 8 a smoothed value keeps its old target when the new one lies
+    // within a few parts in 10^7 of it, as a setting computed from a smoothed
+    // parameter that has all but arrived does; so each setting goes to the far
+    // end of its range first, and the second call always lands exactly.
+    const auto farEnd = [] (float value)
+    { return value < 0.5f ? 1.0f : 0.0f; };
+
+    const auto character = (int) rawValue (ParamIDs::character);
+    const auto ramps = characterRamps (rawValue (ParamIDs::effort));
+    const auto chorusValues = chorusSettings (character, rawValue (ParamIDs::motion), ramps);
+    const ChorusSettings farChorus { farEnd (chorusValues.rate), farEnd (chorusValues.depth),
+                                     farEnd (chorusValues.feedback), farEnd (chorusValues.mix) };
+
+    for (const auto& values : { farChorus, chorusValues })
+    {
+        chorus.setRate (values.rate);
+        chorus.setDepth (values.depth);
+        chorus.setFeedback (values.feedback);
+        chorus.setMix (values.mix);
+    }
+
+    const auto reverbValues = reverbSettings (character, rawValue (ParamIDs::space), ramps);
+    auto farReverb = reverbValues;
+    farReverb.roomSize = farEnd (reverbValues.roomSize);
+    farReverb.damping = farEnd (reverbValues.damping);
+    farReverb.wetLevel = farEnd (reverbValues.wetLevel);
+    farReverb.dryLevel = farEnd (reverbValues.dryLevel);
+    farReverb.width = farEnd (reverbValues.width);
+    reverb.setParameters (farReverb);
+    reverb.setParameters (reverbValues);
+
     compressor.reset();
     chorus.reset();
     reverb.setSampleRate (sampleRate);

@@ -55,8 +55,14 @@ TEST_F (ParameterAccessTest, NormalisedWritesAreLimitedToTheUnitRange)
 
     for (const auto& c : cases)
     {
+        HostRecorder host (processor);
         Access::setParameterNormalised (*editor, c.id, c.value);
-        EXPECT_FLOAT_EQ (parameter (c.id).getValue(), c.expectedNormalised) << c.id << " " << c.value;
+        SCOPED_TRACE (juce::String (c.id) + " " + juce::String (c.value));
+        EXPECT_FLOAT_EQ (parameter (c.id).getValue(), c.expectedNormalised);
+
+        // The host is told the limited value too, not the one asked for.
+        ASSERT_EQ (host.changes.size(), 1u);
+        EXPECT_FLOAT_EQ (host.changes.front().second, c.expectedNormalised);
     }
 }
 
@@ -180,5 +186,14 @@ TEST_F (ParameterAccessTest, ModeButtonsLightFromTheParametersAlone)
 
     for (auto* b : buttons)
         b->removeListener (&counter);
+
+    // A new editor shows the choices it finds, before its first tick.
+    close();
+    setRaw (ParamIDs::character, 3.0f);
+    setRaw (ParamIDs::focus, 0.0f);
+    open();
+    EXPECT_TRUE (Access::characterButton (*editor, CharacterIndex::alive).getToggleState());
+    EXPECT_TRUE (Access::focusButton (*editor, FocusIndex::transient).getToggleState());
+    EXPECT_FALSE (Access::focusButton (*editor, FocusIndex::body).getToggleState());
 }
 } // namespace

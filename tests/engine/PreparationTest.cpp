@@ -4,6 +4,11 @@
 #include "Signals.h"
 #include "TestAccess.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
 namespace
 {
 using Access = QuillobrantineTestAccess;
@@ -12,6 +17,169 @@ bool isSilent (const juce::AudioBuffer<float>& buffer)
 {
     return buffer.findMinMax (0, 0, buffer.getNumSamples()).isEmpty()
            && buffer.findMinMax (1, 0, buffer.getNumSamples()).isEmpty();
+}
+
+struct Sound
+{
+    int character;
+    float effort, motion, space;
+    int focus;
+};
+
+void setSound (QuillobrantineAudioProcessor& processor, const Sound& sound)
+{
+    signals::setParameter (processor, ParamIDs::character, (float) sound.character);
+    signals::setParameter (processor, ParamIDs::effort, sound.effort);
+    signals::setParameter (processor, ParamIDs::motion, sound.motion);
+    signals::setParameter (processor, ParamIDs::space, sound.space);
+    signals::setParameter (processor, ParamIDs::focus, (float) sound.focus);
+}
+
+// What an offline render sees: the same second of noise and a sine, in
+// blocks of 512 frames, every time.
+std::vector<float> renderTake (QuillobrantineAudioProcessor& processor)
+{
+    constexpr int blockSize = 512, blocks = 94;
+    juce::AudioBuffer<float> block (2, blockSize), sine (2, blockSize);
+    juce::Random random (29);
+    std::vector<float> take;
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        signals::fillNoise (block, random, 0.3f);
+        signals::fillSine (sine, 330.0, 48000.0, 0.4f, b * blockSize);
+
+        for (int channel = 0; channel < 2; ++channel)
+            block.addFrom (channel, 0, sine, channel, 0, blockSize);
+
+        signals::process (processor, block);
+
+        for (int channel = 0; channel < 2; ++channel)
+            take.insert (take.end(), block.getReadPointer (channel), block.getReadPointer (channel) + blockSize);
+    }
+
+    return take;
+}
+
+// A host idles between loading a session and rendering it: it prepares the
+// processor, runs it on silence with the session's settings, and prepares it
+// again for the render.
+std::vector<float> renderAfterIdling (QuillobrantineAudioProcessor& processor)
+{
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> silence (2, 512);
+
+    for (int b = 0; b < 8; ++b)
+    {
+        silence.clear();
+        signals::process (processor, silence);
+    }
+
+    processor.prepareToPlay (48000.0, 512);
+    return renderTake (processor);
+}
+
+size_t firstDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    return (size_t) (std::mismatch (a.begin(), a.end(), b.begin()).first - a.begin());
+}
+
+TEST (Preparation, ARenderAfterPreparingAgainRepeatsAFreshProcessorsRender)
+{
+    // Dusty is left out: its noise is random by design.
+    const Sound sounds[] = {
+        { CharacterIndex::warm, 0.37f, 0.42f, 0.28f, FocusIndex::body },
+        { CharacterIndex::wide, 0.6f, 0.8f, 0.5f, FocusIndex::full },
+        { CharacterIndex::deep, 0.8f, 0.3f, 0.6f, FocusIndex::transient },
+        { CharacterIndex::alive, 0.5f, 0.9f, 0.4f, FocusIndex::air },
+        { CharacterIndex::strange, 0.95f, 0.6f, 0.7f, FocusIndex::body },
+    };
+    const Sound somethingElse { CharacterIndex::alive, 1.0f, 1.0f, 0.9f, FocusIndex::air };
+
+    for (const auto& sound : sounds)
+    {
+        SCOPED_TRACE (sound.character);
+
+        QuillobrantineAudioProcessor fresh;
+        setSound (fresh, sound);
+        fresh.prepareToPlay (48000.0, 512);
+        const auto expected = renderTake (fresh);
+
+        // The same session rendered twice.
+        fresh.prepareToPlay (48000.0, 512);
+        const auto again = renderTake (fresh);
+        EXPECT_EQ (firstDifference (again, expected), expected.size());
+
+        // Settings changed after playing something else, then rendered at once.
+        QuillobrantineAudioProcessor played;
+        setSound (played, somethingElse);
+        played.prepareToPlay (48000.0, 512);
+        renderTake (played);
+        setSound (played, sound);
+        played.prepareToPlay (48000.0, 512);
+        EXPECT_EQ (firstDifference (renderTake (played), expected), expected.size());
+
+        // Settings changed, then played long enough for the smoothed values to
+        // come within a hair of them, as a host idles before a render.
+        QuillobrantineAudioProcessor idled;
+        setSound (idled, somethingElse);
+        idled.prepareToPlay (48000.0, 512);
+        setSound (idled, sound);
+        renderTake (idled);
+        idled.prepareToPlay (48000.0, 512);
+        EXPECT_EQ (firstDifference (renderTake (idled), expected), expected.size());
+    }
+}
+
+// A host's first render after loading a session (renderAfterIdling at the
+// defaults), pinned before the chorus and the reverb were given the current
+// settings in preparation: that change must leave it as it was. To regenerate
+// after an intended change of the sound, run
+//   QB_PRINT_PREPARATION_GOLDEN=1 build/tests/quillobrantine_tests --gtest_filter='Preparation.TheFirstRenderAfterLoading*'
+// and paste the printed table here.
+const float firstRenderGolden[] = {
+    -0.0818806812f,
+    0.484711409f,
+    0.339954555f,
+    -0.109809682f,
+    0.49742806f,
+    0.241002426f,
+    -0.439327657f,
+    -0.407598406f,
+    -0.0714216754f,
+    0.438223243f,
+    0.289288789f,
+    -0.179636821f,
+    0.470222056f,
+    0.350681633f,
+    0.153052792f,
+    -0.475802541f,
+    -0.138579607f,
+};
+
+TEST (Preparation, TheFirstRenderAfterLoadingStaysAsItWas)
+{
+    QuillobrantineAudioProcessor processor;
+    const auto take = renderAfterIdling (processor);
+
+    // Every 6007th sample of the take, whose blocks hold the left channel's
+    // frames and then the right's, so the excerpt draws on both.
+    std::vector<float> excerpt;
+
+    for (size_t i = 0; i < take.size(); i += 6007)
+        excerpt.push_back (take[i]);
+
+    if (std::getenv ("QB_PRINT_PREPARATION_GOLDEN") != nullptr)
+    {
+        for (size_t i = 0; i < excerpt.size(); ++i)
+            std::printf ("%.9gf,%s", (double) excerpt[i], i % 6 == 5 ? "\n" : " ");
+        std::printf ("\n");
+    }
+
+    ASSERT_EQ (excerpt.size(), std::size (firstRenderGolden));
+
+    for (size_t i = 0; i < excerpt.size(); ++i)
+        ASSERT_NEAR (excerpt[i], firstRenderGolden[i], 1.0e-6f) << "excerpt sample " << i;
 }
 
 TEST (Preparation, SizesTheMemoriesAndTheDeclickForTheRate)

@@ -116,6 +116,9 @@ struct QuillobrantineTestAccess
     static juce::TextButton& savePresetButton (E& e) { return e.savePresetButton; }
     static juce::TextButton& flipToggle (E& e) { return e.flipToggle; }
     static juce::ComboBox& presetBox (E& e) { return e.presetBox; }
+    static float& animPhase (E& e) { return e.animPhase; }
+    static std::array<float, 32>& spectrumHold (E& e) { return e.spectrumHold; }
+    static juce::RectangleList<int> animatedAreas (const E& e) { return e.animatedAreas(); }
 
     // The editor's parameter access, its A/B pair and its tick.
     static float getRawValue (const E& e, const char* id) { return e.getRawValue (id); }
@@ -138,8 +141,6 @@ struct QuillobrantineTestAccess
     static void randomise (E& e) { e.randomise(); }
 
     static void tick (E& e) { e.timerCallback(); }
-    static float animPhase (const E& e) { return e.animPhase; }
-    static const std::array<float, 32>& spectrumHold (const E& e) { return e.spectrumHold; }
 
     // The editor's presets.
     static juce::Array<juce::File>& userPresetFiles (E& e) { return e.userPresetFiles; }
