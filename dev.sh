@@ -14,7 +14,7 @@ packages=(
     cmake g++ pkg-config ninja-build ccache
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth x11-utils imagemagick fonts-dejavu-core python3
+    xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core python3
 )
 
 # Only the tests host the plug-in in Ardour; its recommends would bring a

@@ -208,10 +208,23 @@ QuillobrantineAudioProcessorEditor::QuillobrantineAudioProcessorEditor (Quillobr
     focusButtons[3].onClick = [select]
     { select (ParamIDs::focus, FocusIndex::full, 3); };
 
+    previousPresetButton.onClick = [this]
+    { selectPreviousPreset(); };
+    nextPresetButton.onClick = [this]
+    { selectNextPreset(); };
+    savePresetButton.onClick = [this]
+    { showSaveDialog(); };
+
     addAndMakeVisible (presetBox);
     presetBox.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff0a0d0e));
     presetBox.setColour (juce::ComboBox::outlineColourId, brassColour);
     presetBox.setColour (juce::ComboBox::textColourId, creamColour);
+    presetBox.onChange = [this]
+    { presetBoxChanged(); };
+
+    // Shows "Default Blessing" (or a user preset of that name) without
+    // applying it: the sound stays as the host restored it.
+    refreshPresetList ("Default Blessing");
 
     for (auto* button : modeButtons())
         button->setAlpha (1.0f);

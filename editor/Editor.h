@@ -66,6 +66,22 @@ private:
     void randomise();
     void selectChoice (juce::StringRef parameterID, int index, int lastIndex);
 
+    // Factory presets and the preset box.
+    void applyFactoryPreset (int presetId);
+    void refreshPresetList (const juce::String& nameToSelect);
+    void presetBoxChanged();
+    void selectNextPreset();
+    void selectPreviousPreset();
+    void stepPreset (int direction);
+
+    // User preset files and the save dialog. The preset box's item
+    // firstUserPresetId + k stands for userPresetFiles[k].
+    static constexpr int firstUserPresetId = 1000;
+    static juce::File presetFolder();
+    void savePreset (const juce::String& typedName);
+    void loadUserPreset (int itemId);
+    void showSaveDialog();
+
     QuillobrantineAudioProcessor& audioProcessor;
 
     // Declared before every control so that it outlives all that use it.

@@ -323,6 +323,15 @@ std::vector<PairEndingEvent> pairEndingEvents()
                         { click (Access::focusButton (e, FocusIndex::full)); } });
     events.push_back ({ "dice", [] (Editor& e)
                         { click (Access::diceButton (e)); } });
+    events.push_back ({ "<", [] (Editor& e)
+                        { click (Access::previousPresetButton (e)); } });
+    events.push_back ({ ">", [] (Editor& e)
+                        { click (Access::nextPresetButton (e)); } });
+    events.push_back ({ "a pick from the preset box", [] (Editor& e)
+                        {
+                            auto& box = Access::presetBox (e);
+                            box.setSelectedId (box.getSelectedId() % 14 + 1, juce::sendNotificationAsync);
+                        } });
     return events;
 }
 

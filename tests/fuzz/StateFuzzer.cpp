@@ -4,40 +4,19 @@
 // outside its range, and on a restored state that does not survive a save
 // and a second restore unchanged.
 
-#include "Processor.h"
+#include "FuzzSupport.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <iostream>
+#include <limits>
 
 namespace
 {
-class AbortOnAssertionLogger final : public juce::Logger
-{
-    void logMessage (const juce::String& message) override
-    {
-        std::cerr << message << std::endl;
-
-        // The parser accepts names such as "6alue" that the element class
-        // flags as no valid XML names; only that note is allowed.
-        if (message.startsWith ("JUCE Assertion failure") && ! message.contains ("juce_XmlElement.cpp"))
-            std::abort();
-    }
-};
-
-juce::MemoryBlock saveState (QuillobrantineAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
 struct Harness
 {
     Harness()
     {
         juce::Logger::setCurrentLogger (&logger);
-        baseline = saveState (processor);
+        baseline = fuzz::saveState (processor);
     }
 
     ~Harness()
@@ -45,7 +24,7 @@ struct Harness
         juce::Logger::setCurrentLogger (nullptr);
     }
 
-    AbortOnAssertionLogger logger;
+    fuzz::AbortOnAssertionLogger logger;
     juce::ScopedJuceInitialiser_GUI juce;
     QuillobrantineAudioProcessor processor;
     juce::MemoryBlock baseline;
@@ -59,12 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    harness = new Harness();
-
-    // Gone before the framework's leak counters, which were set up while it
-    // was being built, report at exit.
-    std::atexit ([]
-                 { delete harness; });
+    harness = fuzz::makeHarness<Harness>();
     return 0;
 }
 
@@ -75,19 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     processor.setStateInformation (data, (int) std::min (size, (std::size_t) std::numeric_limits<int>::max()));
 
-    for (auto* parameter : processor.getParameters())
-    {
-        const auto value = parameter->getValue();
-
-        if (! (value >= 0.0f && value <= 1.0f))
-            std::abort();
-    }
-
-    const auto saved = saveState (processor);
-    processor.setStateInformation (saved.getData(), (int) saved.getSize());
-
-    if (saveState (processor) != saved)
-        std::abort();
-
+    fuzz::checkState (processor);
     return 0;
 }

@@ -142,6 +142,13 @@ struct QuillobrantineTestAccess
 
     static void tick (E& e) { e.timerCallback(); }
 
+    // The editor's presets.
+    static juce::Array<juce::File>& userPresetFiles (E& e) { return e.userPresetFiles; }
+    static void refreshPresetList (E& e, const juce::String& name) { e.refreshPresetList (name); }
+    static void savePreset (E& e, const juce::String& name) { e.savePreset (name); }
+    static void loadUserPreset (E& e, int itemId) { e.loadUserPreset (itemId); }
+    static juce::File presetFolder() { return E::presetFolder(); }
+
     // Surprise Dice button.
     static float& glow (SurpriseDiceButton& b) { return b.glow; }
     static void tick (SurpriseDiceButton& b) { b.timerCallback(); }

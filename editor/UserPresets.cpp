@@ -1,0 +1,80 @@
+#include "Editor.h"
+#include "StateXml.h"
+
+namespace
+{
+const juce::Identifier userPresetNameProperty { "userPresetName" };
+const char* const presetFileEnding = ".qbpreset.xml";
+const char* const presetNameField = "presetName";
+} // namespace
+
+juce::File QuillobrantineAudioProcessorEditor::presetFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Drennvale Audio")
+        .getChildFile ("Quillobrantine")
+        .getChildFile ("Presets");
+}
+
+void QuillobrantineAudioProcessorEditor::savePreset (const juce::String& typedName)
+{
+    const auto name = typedName.trim();
+
+    if (name.isEmpty())
+        return;
+
+    const auto folder = presetFolder();
+    folder.createDirectory();
+
+    auto base = juce::File::createLegalFileName (name);
+
+    if (base.isEmpty())
+        base = "My Preset";
+
+    // The name is the file's only key: saving under it again replaces it.
+    const auto target = folder.getChildFile (base + presetFileEnding);
+
+    auto state = audioProcessor.apvts.copyState();
+    state.setProperty (userPresetNameProperty, name, nullptr);
+
+    if (const auto xml = state.createXml())
+        target.replaceWithText (xml->toString());
+
+    refreshPresetList (name);
+}
+
+void QuillobrantineAudioProcessorEditor::loadUserPreset (int itemId)
+{
+    const auto k = itemId - firstUserPresetId;
+
+    if (k < 0 || k >= userPresetFiles.size())
+        return;
+
+    // Preset files come from anywhere: read them as guardedly as a host's state.
+    const auto xml = StateXml::parseFile (userPresetFiles.getReference (k));
+
+    // Unlike a host's state, a preset's root name must match exactly.
+    if (xml == nullptr || xml->getTagName() != audioProcessor.apvts.state.getType().toString())
+        return;
+
+    StateXml::replaceState (audioProcessor.apvts, *xml);
+}
+
+void QuillobrantineAudioProcessorEditor::showSaveDialog()
+{
+    auto* dialog = new juce::AlertWindow ("Save Quillobrantine Preset", "Enter a name for this preset.", juce::MessageBoxIconType::NoIcon);
+    dialog->addTextEditor (presetNameField, "My Preset", "Preset name:", false);
+    dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    // The host may close the editor while the dialog is still open: the
+    // answer then has no editor to go to and is dropped.
+    juce::Component::SafePointer<QuillobrantineAudioProcessorEditor> editor (this);
+
+    dialog->enterModalState (true,
+                             juce::ModalCallbackFunction::create ([editor, dialog] (int result)
+                                                                  {
+                                                                      if (result == 1 && editor != nullptr)
+                                                                          editor->savePreset (dialog->getTextEditorContents (presetNameField)); }),
+                             true);
+}
