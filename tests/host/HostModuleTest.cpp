@@ -117,7 +117,7 @@ TEST (HostedModule, ItsFactoryNamesTheMakerAndOffersTheThreeClasses)
     EXPECT_EQ (classes[1].subCategories, "Fx");
 }
 
-TEST (HostedModule, ExportsOnlyTheLinuxEntryPoints)
+TEST (HostedModule, ExportsTheLinuxEntryPoints)
 {
     LoadedModule module;
     ASSERT_NE (module.handle, nullptr) << dlerror();
