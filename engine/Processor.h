@@ -168,6 +168,9 @@ private:
     // than the library's bit-by-bit loop on the six remainders of every frame.
     static float loopRemainder (float x, float y) noexcept;
 
+    // tanhf, or within three float steps of it, at less latency (the resonators' feedback).
+    static float resonatorTanh (float x) noexcept;
+
     static float amountCurve (float x) noexcept;
     static float slewFade (float fade, bool on, float step) noexcept;
     static float textureFadeStep (double sampleRate) noexcept;

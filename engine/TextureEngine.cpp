@@ -1,5 +1,7 @@
 #include "Processor.h"
 
+#include "InlineTanh.h"
+
 #include <cmath>
 
 namespace
@@ -163,6 +165,41 @@ float QuillobrantineAudioProcessor::loopRemainder (float x, float y) noexcept
         r -= dy;
 
     return (float) r;
+}
+
+// The resonators' tanh. Each frame runs two of them in a row, the second fed
+// by the first and both by the previous frame, so no frame can finish before
+// both have; the library's tanhf is a long chain of dependent steps, and its
+// latency set the pace of the whole texture engine. tanhf is
+// -expm1 (-2|x|) / (expm1 (-2|x|) + 2), or 1 - 2 / (expm1 (2|x|) + 2) from
+// |x| = 1 on, with its expm1 rounded to float. Here that expm1 comes from a
+// continued fraction of tanh (Lambert's, nine terms, within 2e-12 of tanh up
+// to |x| = 2) in double, with one division, and the last steps are tanhf's
+// own. That gives tanhf's result 98 times in 100 and otherwise one to three
+// float steps from it, and took the heaviest setting from 3.1 to 2.9 times
+// the cost of the JUCE blocks alone. Outside that range tanhf's own steps run.
+float QuillobrantineAudioProcessor::resonatorTanh (float x) noexcept
+{
+    const auto magnitude = std::abs (x);
+
+    if (! (magnitude <= 2.0f && magnitude >= 0x1p-25f))
+        return inlinetanh::tanh (x);
+
+    const auto v = (double) magnitude;
+    const auto s = v * v;
+    const auto s2 = s * s;
+    const auto numerator = v * ((34459425.0 + 4729725.0 * s) + (135135.0 + 990.0 * s) * s2 + s2 * s2);
+    const auto denominator = (34459425.0 + 16216200.0 * s) + (945945.0 + 13860.0 * s) * s2 + 45.0 * (s2 * s2);
+
+    // With tanh |x| = n / d: expm1 (-2|x|) = -2n / (d + n), expm1 (2|x|) = 2n / (d - n).
+    const auto large = magnitude >= 1.0f;
+    const auto sign = large ? -1.0 : 1.0;
+    const auto t = (float) (-2.0 * sign * numerator / (denominator + sign * numerator));
+
+    // Selects rather than branches: with branches it measured slower.
+    const auto q = (large ? 2.0f : -t) / (t + 2.0f);
+    const auto z = large ? 1.0f - q : q;
+    return x >= 0.0f ? z : -z;
 }
 
 float QuillobrantineAudioProcessor::chooseGrainSpeed (float amount, bool allowOctave) noexcept
@@ -653,7 +690,7 @@ float QuillobrantineAudioProcessor::microLoopSample (int channel, float y, const
     const auto other = stereo ? resonator[1 - slot] : resonator[slot];
     const auto drive = (c * other + (1.0f - c) * ((1.0f - b) * tapSmooth[slot] + b * tapAverage)) * 0.72f
                        + block.resonatorFeedback * resonator[slot];
-    resonator[slot] = 1.62f * std::tanh (drive * 0.46f);
+    resonator[slot] = 1.62f * resonatorTanh (drive * 0.46f);
 
     const auto weight = loopSilentFirstPass ? 0.0f : (f.edge * 0.8f + 0.2f) * f.microGain;
 

@@ -5,6 +5,7 @@
 #include "TestAccess.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -242,6 +243,61 @@ TEST (TextureFormulas, LoopRemainderIsTheLibrarysFmod)
     check (5.0f, 0.0f);
     check (5.0f, INFINITY);
     EXPECT_EQ (mismatches, 0);
+}
+
+// The resonators' tanh gives the library's tanhf to the bit nearly always and
+// is never more than three float steps from it where it computes its own
+// (floats between 2^-25 and 2, in steps that reach every exponent); elsewhere
+// (tiny, zero, beyond 2, infinite, NaN) it is tanhf.
+TEST (TextureFormulas, ResonatorTanhIsTanhfOrWithinThreeSteps)
+{
+    const auto stepsApart = [] (float a, float b)
+    {
+        std::int32_t bitsA, bitsB;
+        std::memcpy (&bitsA, &a, sizeof (a));
+        std::memcpy (&bitsB, &b, sizeof (b));
+        return std::abs ((std::int64_t) bitsA - (std::int64_t) bitsB);
+    };
+
+    int mismatches = 0, inexact = 0, checked = 0;
+
+    const auto report = [&] (float x, float expected, float actual)
+    {
+        if (++mismatches <= 5)
+            ADD_FAILURE() << std::hexfloat << "tanh (" << x << "): " << expected << ", got " << actual;
+    };
+
+    for (std::uint32_t bits = 0x33000000u; bits <= 0x40000000u; bits += 97)
+    {
+        for (const auto sign : { 0u, 0x80000000u })
+        {
+            const auto pattern = bits | sign;
+            float x;
+            std::memcpy (&x, &pattern, sizeof (x));
+
+            const auto expected = std::tanh (x), actual = Access::resonatorTanh (x);
+            const auto steps = stepsApart (expected, actual);
+            ++checked;
+
+            if (steps > 0)
+                ++inexact;
+
+            if (steps > 3)
+                report (x, expected, actual);
+        }
+    }
+
+    for (const auto x : { 0.0f, -0.0f, 1.0e-30f, -2.9e-8f, 2.0000002f, -2.5f, 9.0f, -30.0f, 1.0e30f, INFINITY, -INFINITY })
+    {
+        const auto expected = std::tanh (x), actual = Access::resonatorTanh (x);
+
+        if (std::memcmp (&expected, &actual, sizeof (float)) != 0)
+            report (x, expected, actual);
+    }
+
+    EXPECT_TRUE (std::isnan (Access::resonatorTanh (NAN)));
+    EXPECT_EQ (mismatches, 0);
+    EXPECT_LT (inexact, checked / 25);
 }
 
 TEST (TextureFormulas, GrainSpeedsComeFromTheirSets)
