@@ -1,5 +1,6 @@
 #include "Processor.h"
 
+#include "InlineSine.h"
 #include "InlineTanh.h"
 
 #include <cmath>
@@ -362,10 +363,26 @@ void QuillobrantineAudioProcessor::shapeCharacter (juce::AudioBuffer<float>& buf
 
                 fold.applyTo (samples, numSamples);
 
-                for (int i = 0; i < numSamples; ++i)
+                // The sines go a stretch at a time through a buffer on the
+                // stack, several lanes at once.
+                constexpr int stretch = 128;
+                float sines[stretch];
+
+                for (int start = 0; start < numSamples; start += stretch)
                 {
-                    const auto w = samples[i];
-                    samples[i] = w + (std::sin (k * w) - w) * b;
+                    auto* const block = samples + start;
+                    const auto count = std::min (stretch, numSamples - start);
+
+                    for (int i = 0; i < count; ++i)
+                        sines[i] = k * block[i];
+
+                    inlinesine::sin (sines, sines, count);
+
+                    for (int i = 0; i < count; ++i)
+                    {
+                        const auto w = block[i];
+                        block[i] = w + (sines[i] - w) * b;
+                    }
                 }
 
                 shape.applyTo (samples, numSamples);
