@@ -171,6 +171,12 @@ private:
     // tanhf, or within three float steps of it, at less latency (the resonators' feedback).
     static float resonatorTanh (float x) noexcept;
 
+    // The sum of the four taps' history reads, tap k at position * speeds[k] +
+    // offsets[k] (plus the second channel's shift) wrapped into the span.
+    static float resonatorTapSum (const float* history, int length, float position, float span, float start,
+                                  const std::array<float, 4>& speeds, const std::array<float, 4>& offsets,
+                                  bool shifted) noexcept;
+
     static float amountCurve (float x) noexcept;
     static float slewFade (float fade, bool on, float step) noexcept;
     static float textureFadeStep (double sampleRate) noexcept;

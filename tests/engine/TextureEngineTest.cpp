@@ -4,6 +4,7 @@
 #include "Signals.h"
 #include "TestAccess.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -298,6 +299,98 @@ TEST (TextureFormulas, ResonatorTanhIsTanhfOrWithinThreeSteps)
     EXPECT_TRUE (std::isnan (Access::resonatorTanh (NAN)));
     EXPECT_EQ (mismatches, 0);
     EXPECT_LT (inexact, checked / 25);
+}
+
+// The taps summed four at a time must be the taps read one by one, as the
+// loop plays them: speeds from the sets (reversed too), offsets up to a third
+// of a span, the second channel's shift, positions past the span and starts
+// near the end of the history so that reads wrap around it.
+TEST (TextureFormulas, ResonatorTapsInLanesAreTheTapsOneByOne)
+{
+    constexpr int length = 4096;
+    std::vector<float> history (length);
+    juce::Random random (23);
+
+    for (auto& sample : history)
+        sample = random.nextFloat() * 2.0f - 1.0f;
+
+    const auto readHistory = [&] (float position)
+    {
+        const auto size = (float) length;
+
+        while (position < 0.0f)
+            position += size;
+
+        while (position >= size)
+            position -= size;
+
+        const auto index = (int) position;
+        const auto next = index + 1 < length ? index + 1 : 0;
+        return history[(size_t) index] + (history[(size_t) next] - history[(size_t) index]) * (position - (float) index);
+    };
+
+    const auto oneByOne = [&] (float position, float span, float start, const std::array<float, 4>& speeds,
+                               const std::array<float, 4>& offsets, bool shifted)
+    {
+        auto sum = 0.0f;
+
+        for (size_t k = 0; k < 4; ++k)
+        {
+            auto t = position * speeds[k] + offsets[k];
+
+            if (shifted)
+                t += ((float) k * 0.012f + 0.016f) * span;
+
+            while (t < 0.0f)
+                t += span;
+
+            while (t >= span)
+                t -= span;
+
+            sum += readHistory (start + t);
+        }
+
+        return sum;
+    };
+
+    const float speedSet[] = { 0.5f, 0.6666667f, 0.75f, 1.0f, 1.3333334f, 1.5f, 2.0f };
+    int mismatches = 0;
+
+    const auto check = [&] (float position, float span, float start, const std::array<float, 4>& speeds,
+                            const std::array<float, 4>& offsets, bool shifted)
+    {
+        const auto expected = oneByOne (position, span, start, speeds, offsets, shifted);
+        const auto actual = Access::resonatorTapSum (history.data(), length, position, span, start, speeds, offsets, shifted);
+
+        if (std::memcmp (&expected, &actual, sizeof (float)) != 0 && ++mismatches <= 5)
+            ADD_FAILURE() << std::hexfloat << "position " << position << ", span " << span << ", start " << start
+                          << (shifted ? ", shifted" : "") << ": " << expected << ", got " << actual;
+    };
+
+    // Taps landing exactly on the span and on the end of the history, and
+    // reversed taps far below zero.
+    check (0.0f, 1000.0f, 100.0f, { 1.0f, 1.0f, 1.0f, 1.0f }, { 1000.0f, 0.0f, 500.0f, 999.0f }, false);
+    check (0.0f, 1000.0f, (float) length - 500.0f, { 1.0f, 1.0f, 1.0f, 1.0f }, { 500.0f, 499.0f, 0.0f, 999.5f }, false);
+    check (2999.0f, 1000.0f, 3000.0f, { -2.0f, -1.0f, 2.0f, -0.5f }, { 300.0f, 100.0f, 0.0f, 333.0f }, true);
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        const auto span = (float) random.nextInt ({ 192, length / 3 });
+        const auto start = (float) random.nextInt (length);
+        const auto position = random.nextFloat() * span * (i % 3 == 0 ? 3.0f : 1.0f);
+        std::array<float, 4> speeds, offsets;
+
+        for (size_t k = 0; k < 4; ++k)
+        {
+            speeds[k] = speedSet[random.nextInt ((int) std::size (speedSet))] * (random.nextInt (8) == 0 ? -1.0f : 1.0f);
+            offsets[k] = (random.nextFloat() * 0.24f + 0.1f) * span;
+        }
+
+        for (const auto shifted : { false, true })
+            check (position, span, start, speeds, offsets, shifted);
+    }
+
+    EXPECT_EQ (mismatches, 0);
 }
 
 TEST (TextureFormulas, GrainSpeedsComeFromTheirSets)

@@ -180,6 +180,12 @@ struct QuillobrantineTestAccess
     static float amountCurve (float x) { return P::amountCurve (x); }
     static float loopRemainder (float x, float y) { return P::loopRemainder (x, y); }
     static float resonatorTanh (float x) { return P::resonatorTanh (x); }
+
+    static float resonatorTapSum (const float* history, int length, float position, float span, float start,
+                                  const std::array<float, 4>& speeds, const std::array<float, 4>& offsets, bool shifted)
+    {
+        return P::resonatorTapSum (history, length, position, span, start, speeds, offsets, shifted);
+    }
     static int reverseGrainLength (float curved, float motion, double sr, int e) { return P::reverseGrainLength (curved, motion, sr, e); }
     static int beatLengthFor (float amount, double bpm, double sr, int e) { return P::beatLengthFor (amount, bpm, sr, e); }
     static int glitchGrainLength (float r1, float curved, double sr, int e) { return P::glitchGrainLength (r1, curved, sr, e); }
