@@ -105,14 +105,19 @@ __attribute__ ((target ("avx2,fma"))) void sinWithFma (const float* in, float* o
 }
 
 #undef QB_LANES_INLINE
+
+// The same test the library makes when it picks its FMA build; without FMA
+// it runs another build whose roundings the lanes do not follow. Made when
+// the module loads, so the audio thread never meets a first-call guard.
+const bool libraryUsesFma = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("fma") && __builtin_cpu_supports ("avx2");
+}();
 } // namespace
 
 void inlinesine::sin (const float* in, float* out, int n) noexcept
 {
-    // The same test the library makes when it picks its FMA build; without
-    // FMA it runs another build whose roundings the lanes do not follow.
-    static const bool libraryUsesFma = __builtin_cpu_supports ("fma") && __builtin_cpu_supports ("avx2");
-
     if (libraryUsesFma)
     {
         sinWithFma (in, out, n);
