@@ -19,14 +19,14 @@
 // plus a short excerpt of the output (which says how far a mismatch is).
 //
 // One case is held within a tolerance instead: the heaviest setting, the only
-// one whose micro loop rings its resonators. Their tanh is a continued fraction
-// within one float step of the library's tanhf (resonatorTanh), because the
-// library's latency set the pace of the texture engine. There every output
-// sample must stay within 1e-6 of the bit-exact engine's recording, kept whole
-// in HeaviestOutput.f32, and the meters and spectrum within what that allows
-// them (toleranceFor). The recording's hash is in ChainOutput.txt beside the
-// others, and is checked against the recording itself. QB_GOLDEN_VERBOSE=1
-// prints how close each of its renders came.
+// one whose micro loop rings its resonators. Their tanh (resonatorTanh) gives
+// the library's tanhf result 98 times in 100 and is otherwise within three
+// float steps of it, because tanhf's latency set the pace of the texture
+// engine. There every output sample must stay within 1e-6 of the bit-exact
+// engine's recording, kept whole in HeaviestOutput.f32, and the meters and
+// spectrum within what that allows them (toleranceFor). The recording's hash
+// is in ChainOutput.txt beside the others, and is checked against the
+// recording itself. QB_GOLDEN_VERBOSE=1 prints how close each render came.
 //
 // Regenerate both files only after a change that is meant to alter the sound:
 //   QB_WRITE_GOLDEN=1 build/tests/quillobrantine_tests --gtest_filter='GoldenOutput.*'
