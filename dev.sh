@@ -12,7 +12,7 @@ packages=(
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev
     libxrender-dev libgl-dev dpkg-dev patch
     cmake g++ pkg-config ninja-build ccache
-    libgtest-dev libbenchmark-dev
+    libgtest-dev
     clang libclang-rt-14-dev
     xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core python3
 )

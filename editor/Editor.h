@@ -34,7 +34,7 @@ private:
 
     // What the displays and the EFFECT read-out can change from one frame to
     // the next; the controls repaint themselves. A tick that repaints only
-    // these draws the same pixels as a whole repaint at a fraction of the cost.
+    // these draws the same displays as a whole repaint at a fraction of the cost.
     juce::RectangleList<int> animatedAreas() const;
     void repaintAnimatedAreas();
 

@@ -71,6 +71,7 @@ const SpectrumBasis spectrumBasis;
 
 namespace analysisfeed
 {
+#if defined(__GNUC__)
 using Double4 = double __attribute__ ((vector_size (32)));
 
 // The sums of the spectrum's transform for every band, four bands at a time
@@ -99,6 +100,25 @@ __attribute__ ((target_clones ("avx2", "default"))) void spectrumSums (const dou
         std::memcpy (imaginary + band, &im, sizeof (im));
     }
 }
+#else
+// Other compilers: the plain loop, whose order the lanes above keep.
+void spectrumSums (const double* frame, double* real, double* imaginary) noexcept
+{
+    for (size_t band = 0; band < (size_t) numBands; ++band)
+    {
+        auto re = 0.0, im = 0.0;
+
+        for (size_t j = 0; j < (size_t) framePoints; ++j)
+        {
+            re += frame[j] * spectrumBasis.cosine[j][band];
+            im -= frame[j] * spectrumBasis.sine[j][band];
+        }
+
+        real[band] = re;
+        imaginary[band] = im;
+    }
+}
+#endif
 } // namespace analysisfeed
 
 float QuillobrantineAudioProcessor::channelLevelDb (const juce::AudioBuffer<float>& buffer, int channel) noexcept

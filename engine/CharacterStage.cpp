@@ -276,10 +276,8 @@ void QuillobrantineAudioProcessor::shapeCharacter (juce::AudioBuffer<float>& buf
         switch (character)
         {
             case CharacterIndex::wide:
-            {
-                shape.applyTo (samples, numSamples);
+                // Wide is the shaper alone.
                 break;
-            }
 
             case CharacterIndex::deep:
             {
@@ -288,7 +286,6 @@ void QuillobrantineAudioProcessor::shapeCharacter (juce::AudioBuffer<float>& buf
                 for (int i = 0; i < numSamples; ++i)
                     samples[i] = gain * samples[i];
 
-                shape.applyTo (samples, numSamples);
                 break;
             }
 
@@ -305,7 +302,6 @@ void QuillobrantineAudioProcessor::shapeCharacter (juce::AudioBuffer<float>& buf
                     phase = advancePhase (phase);
                 }
 
-                shape.applyTo (samples, numSamples);
                 break;
             }
 
@@ -343,8 +339,6 @@ void QuillobrantineAudioProcessor::shapeCharacter (juce::AudioBuffer<float>& buf
                     if (counter > 0)
                         --counter;
                 }
-
-                shape.applyTo (samples, numSamples);
 
                 endCounter = counter;
                 endHeld[element] = held[element];
@@ -385,7 +379,6 @@ void QuillobrantineAudioProcessor::shapeCharacter (juce::AudioBuffer<float>& buf
                     }
                 }
 
-                shape.applyTo (samples, numSamples);
                 break;
             }
 
@@ -399,10 +392,12 @@ void QuillobrantineAudioProcessor::shapeCharacter (juce::AudioBuffer<float>& buf
                     samples[i] = x + bias * x * x;
                 }
 
-                shape.applyTo (samples, numSamples);
                 break;
             }
         }
+
+        // Every character ends in the shaper.
+        shape.applyTo (samples, numSamples);
     }
 
     auto phase = startPhase;

@@ -1,6 +1,10 @@
 #include "InlineSine.h"
 
 #include <cmath>
+
+// The lanes follow one C library's sinf with GCC's and clang's vector
+// extensions; with any other compiler the library's own sine does the work.
+#if defined(__GNUC__)
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
@@ -115,14 +119,17 @@ const bool libraryUsesFma = []
     return __builtin_cpu_supports ("fma") && __builtin_cpu_supports ("avx2");
 }();
 } // namespace
+#endif
 
 void inlinesine::sin (const float* in, float* out, int n) noexcept
 {
+#if defined(__GNUC__)
     if (libraryUsesFma)
     {
         sinWithFma (in, out, n);
         return;
     }
+#endif
 
     for (int i = 0; i < n; ++i)
         out[i] = std::sin (in[i]);

@@ -1,5 +1,14 @@
 #include "InlineTanh.h"
 
+// The lanes are written with GCC's vector extensions. Other compilers take the
+// scalar form, which gives the same results one at a time; clang among them,
+// which refuses the eight-float values in the clone without AVX.
+#if defined(__GNUC__) && ! defined(__clang__)
+#define QB_TANH_LANES 1
+#endif
+
+#ifdef QB_TANH_LANES
+
 // The helpers below only ever run inlined into the function at the end, so the
 // vector arguments that -Wpsabi warns about never cross a call.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -63,7 +72,7 @@ QB_LANES_INLINE Float8 expm1ForTanh (const Float8& a) noexcept
     const auto whenLargeK = (Float8) ((Int8) ((x - (e2 + twoToMinusK)) + one) + exponent);
 
     auto result = k < 23 ? whenSmallK : whenLargeK;
-    result = (k <= -2) | (k > 56) ? whenFar : result;
+    result = ((k <= -2) | (k > 56)) ? whenFar : result;
     result = k == 1 ? whenOne : result;
     result = k == -1 ? whenMinusOne : result;
     result = k == 0 ? whenZero : result;
@@ -94,10 +103,14 @@ QB_LANES_INLINE Float8 tanhLanes (const Float8& x) noexcept
 
 // One clone for processors with AVX2, chosen once when the program loads; AVX2
 // brings no fused multiply-add, so both clones round every step alike.
-__attribute__ ((target_clones ("avx2", "default"))) void inlinetanh::tanh (const float* in, float* out, int n) noexcept
+__attribute__ ((target_clones ("avx2", "default")))
+#endif
+void inlinetanh::tanh (const float* in, float* out, int n) noexcept
 {
-    constexpr int lanes = 8;
     int i = 0;
+
+#ifdef QB_TANH_LANES
+    constexpr int lanes = 8;
 
     for (; i + lanes <= n; i += lanes)
     {
@@ -106,6 +119,7 @@ __attribute__ ((target_clones ("avx2", "default"))) void inlinetanh::tanh (const
         const auto y = tanhLanes (x);
         std::memcpy (out + i, &y, sizeof (y));
     }
+#endif
 
     for (; i < n; ++i)
         out[i] = inlinetanh::tanh (in[i]);

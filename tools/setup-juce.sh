@@ -56,7 +56,7 @@ say "reading Debian 13's source index from $mirror"
 apt-get "${apt_options[@]}" -qq update >&2 \
     || fail "could not read Debian's source index from $mirror" \
             "check the network connection to Debian's archive, or set QB_DEBIAN_MIRROR to a reachable mirror," \
-            "or pass -DJUCE_DIR=<your JUCE $version prefix>/lib/cmake/JUCE-$version to CMake yourself"
+            "or set QB_JUCE_PREFIX to the prefix of a JUCE $version installed elsewhere"
 
 say "downloading source package juce=$debian_version"
 (cd "$work" && apt-get "${apt_options[@]}" -qq source --download-only "juce=$debian_version" >&2) \

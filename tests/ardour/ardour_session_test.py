@@ -51,7 +51,7 @@ PARAMETERS = {
 }
 SWITCHES = {"Reverse Grain", "Glitch", "Micro Loop", "Bypass"}
 
-DEFAULTS = {label: spec[2] for label, spec in PARAMETERS.items() if label != "Bypass"}
+DEFAULTS = {label: entry[2] for label, entry in PARAMETERS.items() if label != "Bypass"}
 
 # Everything but Mix away from its default, every texture on.
 MOVED_DRY = {"Effort": 0.9, "Motion": 0.8, "Space": 0.7, "Glue": 0.9, "Width": 2.0, "Output": 12.0,

@@ -69,7 +69,8 @@ struct PresetFixture : public EditorFixture
 
     juce::ComboBox& box() { return Access::presetBox (*editor); }
 
-    // Every parameter away from its default and from every factory preset.
+    // Every continuous value away from its default and from every factory
+    // preset's, so that a write to any of them shows.
     void setUnusualValues()
     {
         const std::pair<const char*, float> values[] = {

@@ -462,6 +462,31 @@ TEST (TextureEngine, AllOffPassesThroughAndKeepsWritingHistory)
     EXPECT_EQ (Access::random (*p).nextInt(), reference.nextInt());
 }
 
+// An idle block that runs past the end of the memory goes on at its start, as
+// the frames one by one would.
+TEST (TextureEngine, IdleBlockWrapsAroundTheEndOfTheHistory)
+{
+    auto p = makePrepared();
+    const auto length = Access::history (*p).getNumSamples();
+    Access::historyWritePos (*p) = length - 300;
+
+    juce::Random input (8);
+    juce::AudioBuffer<float> buffer (2, 700);
+    signals::fillNoise (buffer, input, 0.8f);
+    const juce::AudioBuffer<float> original (buffer);
+
+    runTextures (*p, buffer, Textures {});
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 700; ++i)
+        {
+            ASSERT_EQ (buffer.getSample (channel, i), original.getSample (channel, i));
+            ASSERT_EQ (Access::history (*p).getSample (channel, (length - 300 + i) % length), original.getSample (channel, i)) << i;
+        }
+
+    EXPECT_EQ (Access::historyWritePos (*p), 400);
+}
+
 TEST (TextureEngine, UnpreparedOrChannelLessCallChangesNothing)
 {
     QuillobrantineAudioProcessor unprepared;

@@ -121,7 +121,6 @@ struct QuillobrantineTestAccess
     static juce::RectangleList<int> animatedAreas (const E& e) { return e.animatedAreas(); }
 
     // The editor's parameter access, its A/B pair and its tick.
-    static float getRawValue (const E& e, const char* id) { return e.getRawValue (id); }
     static void setParameterDenormalised (E& e, const char* id, float v) { e.setParameterDenormalised (id, v); }
     static void setParameterNormalised (E& e, const char* id, float v) { e.setParameterNormalised (id, v); }
     static void setChoiceParameter (E& e, const char* id, int index, int lastIndex) { e.setChoiceParameter (id, index, lastIndex); }
@@ -129,8 +128,6 @@ struct QuillobrantineTestAccess
     static void syncModeButtons (E& e) { e.syncModeButtons(); }
 
     static ParameterSnapshot makeOpposite (const ParameterSnapshot& a) { return E::makeOpposite (a); }
-    static float oppositeAmount (float x, bool on) { return E::oppositeAmount (x, on); }
-    static float invertClamped (float x, float lo, float hi) { return E::invertClamped (x, lo, hi); }
     static bool hasPair (const E& e) { return e.hasPair; }
     static bool isB (const E& e) { return e.isB; }
     static bool morphing (const E& e) { return e.morphing; }

@@ -167,6 +167,13 @@ double runRound (Case& c, const juce::AudioBuffer<float>& input, double roundSec
     return std::chrono::duration<double, std::nano> (processing).count() / (double) samples;
 }
 
+void setTexturesOn (QuillobrantineAudioProcessor& p)
+{
+    for (const auto* id : { ParamIDs::reverseAmount, ParamIDs::glitchAmount, ParamIDs::microAmount,
+                            ParamIDs::reverseGrain, ParamIDs::glitch, ParamIDs::microLoop })
+        setParameter (p, id, 1.0f);
+}
+
 void setHeaviest (QuillobrantineAudioProcessor& p)
 {
     setParameter (p, ParamIDs::character, (float) CharacterIndex::strange);
@@ -174,16 +181,7 @@ void setHeaviest (QuillobrantineAudioProcessor& p)
     for (const auto* id : { ParamIDs::effort, ParamIDs::motion, ParamIDs::space })
         setParameter (p, id, 1.0f);
 
-    for (const auto* id : { ParamIDs::reverseAmount, ParamIDs::glitchAmount, ParamIDs::microAmount,
-                            ParamIDs::reverseGrain, ParamIDs::glitch, ParamIDs::microLoop })
-        setParameter (p, id, 1.0f);
-}
-
-void setTexturesOn (QuillobrantineAudioProcessor& p)
-{
-    for (const auto* id : { ParamIDs::reverseAmount, ParamIDs::glitchAmount, ParamIDs::microAmount,
-                            ParamIDs::reverseGrain, ParamIDs::glitch, ParamIDs::microLoop })
-        setParameter (p, id, 1.0f);
+    setTexturesOn (p);
 }
 
 std::vector<Case> makeCases (const char* filter, int onlyBlockSize)
