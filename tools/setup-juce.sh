@@ -6,16 +6,26 @@
 # sources list, lists and cache), so the machine's apt set-up and installed
 # packages are never touched. A second run finds the prefix and does nothing.
 #
+# The source comes from the Debian archive this machine already uses (the
+# first one its apt sources name for bookworm), or from QB_DEBIAN_MIRROR.
+# After Debian's patches, the project's own patches in juce-patches/ beside
+# this script are applied; the stamp names them, so a prefix built before a
+# patch was added is built again once.
+#
 #   tools/setup-juce.sh            print the prefix, building it first if needed
+#   tools/setup-juce.sh --archive  print the machine's Debian archive, found as above
 set -euo pipefail
 
 version=8.0.6
 debian_version=8.0.6+ds-2
-mirror=${QB_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+
+patch_dir=$(cd "$(dirname "$0")" && pwd)/juce-patches
+patches=("$patch_dir"/*.patch)
+patches_id=$(cat "${patches[@]}" | sha256sum | cut -c 1-12)
 
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/quillobrantine
 prefix=$cache/juce-$version
-stamp=$prefix/.installed-$debian_version
+stamp=$prefix/.installed-$debian_version-patches-$patches_id
 
 say () { echo "setup-juce: $*" >&2; }
 
@@ -27,6 +37,61 @@ fail ()
     exit 1
 }
 
+# Prints the address of the first Debian archive that the machine's apt
+# sources use for bookworm, one-line and deb822 files alike, in the order apt
+# reads them; prints nothing when there is none.
+machine_archive ()
+{
+    local list="" parts="" file
+    eval "$(apt-config shell list Dir::Etc::SourceList/f parts Dir::Etc::SourceParts/d 2>/dev/null)"
+
+    local files=()
+    for file in "$list" "${parts%/}"/*.list "${parts%/}"/*.sources; do
+        [ -f "$file" ] && files+=("$file")
+    done
+    [ ${#files[@]} -gt 0 ] || return 0
+
+    awk '
+        function flush ()
+        {
+            if (types ~ /(^| )deb(-src)?( |$)/ && enabled != "no" && (" " suites " ") ~ / bookworm /)
+                found(uris)
+            types = uris = suites = ""; enabled = "yes"
+        }
+        function found (address)
+        {
+            split(address, first, " ")
+            print first[1]
+            done = 1
+            exit
+        }
+        FNR == 1 { flush() }
+        /^[ \t]*#/ { next }
+        { sub(/#.*/, ""); sub(/[ \t]+$/, "") }
+        FILENAME ~ /\.sources$/ {
+            if ($0 == "") { flush(); next }
+            key = tolower($1); value = $0; sub(/^[^:]*:[ \t]*/, "", value)
+            if (key == "types:") types = value
+            else if (key == "uris:") uris = value
+            else if (key == "suites:") suites = value
+            else if (key == "enabled:") enabled = tolower(value)
+            next
+        }
+        $1 == "deb" || $1 == "deb-src" {
+            line = $0; sub(/^deb(-src)?[ \t]+/, "", line)
+            if (line ~ /^\[/) sub(/^\[[^\]]*\][ \t]*/, "", line)
+            split(line, field, /[ \t]+/)
+            if (field[2] == "bookworm") found(field[1])
+        }
+        END { if (! done) flush() }
+    ' "${files[@]}"
+}
+
+if [ "${1:-}" = "--archive" ]; then
+    machine_archive
+    exit 0
+fi
+
 if [ -f "$stamp" ]; then
     echo "$prefix"
     exit 0
@@ -35,6 +100,21 @@ fi
 for tool in apt-get dpkg-source cmake patch; do
     command -v "$tool" >/dev/null || fail "'$tool' is missing" "install it first (./dev.sh installs dpkg-dev, cmake and patch)"
 done
+
+if [ -n "${QB_DEBIAN_MIRROR:-}" ]; then
+    mirror=$QB_DEBIAN_MIRROR
+    mirror_origin="QB_DEBIAN_MIRROR"
+else
+    mirror=$(machine_archive)
+    mirror_origin="this machine's apt sources"
+fi
+mirror=${mirror%/}
+
+[ -n "$mirror" ] \
+    || fail "found no Debian archive to download JUCE's source from" \
+            "this machine's apt sources name no Debian archive for bookworm;" \
+            "set QB_DEBIAN_MIRROR to the address of a Debian archive (the folder that holds dists/ and pool/)," \
+            "or set QB_JUCE_PREFIX to the prefix of a JUCE $version installed elsewhere"
 
 work=$cache/juce-$version-build
 apt_dir=$cache/apt
@@ -52,7 +132,7 @@ apt_options=(
 )
 
 say "JUCE $version is not built yet; building it once into $prefix"
-say "reading Debian 13's source index from $mirror"
+say "reading Debian 13's source index from $mirror (from $mirror_origin)"
 apt-get "${apt_options[@]}" -qq update >&2 \
     || fail "could not read Debian's source index from $mirror" \
             "check the network connection to Debian's archive, or set QB_DEBIAN_MIRROR to a reachable mirror," \
@@ -74,6 +154,12 @@ say "unpacking with Debian's patches applied"
 (cd "$work/source" && patch -R -s -p1 < debian/patches/debian_cmake.patch) \
     || fail "could not reverse debian_cmake.patch in $work/source"
 
+for juce_patch in "${patches[@]}"; do
+    say "applying the project's $(basename "$juce_patch")"
+    (cd "$work/source" && patch -s -p1 --forward < "$juce_patch" >&2) \
+        || fail "could not apply $juce_patch in $work/source"
+done
+
 say "configuring (this builds juceaide, about a minute on 8 cores)"
 cmake -S "$work/source" -B "$work/build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release \
@@ -90,7 +176,7 @@ cmake --build "$work/build" >"$work/build.log" 2>&1 \
 [ -f "$prefix/lib/cmake/JUCE-$version/JUCEConfig.cmake" ] \
     || fail "the install left no $prefix/lib/cmake/JUCE-$version/JUCEConfig.cmake"
 
-touch "$stamp"
+printf '%s\n' "${patches[@]##*/}" > "$stamp"
 rm -rf "$work"
 say "JUCE $version ready in $prefix"
 echo "$prefix"
