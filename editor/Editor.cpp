@@ -243,7 +243,7 @@ QuillobrantineAudioProcessorEditor::QuillobrantineAudioProcessorEditor (Quillobr
         styleLabel (*label, 13.0f, creamColour);
 
     for (auto* label : { &reverseAmountValueLabel, &glitchAmountValueLabel, &microAmountValueLabel })
-        styleLabel (*label, 12.0f, amberColour);
+        styleLabel (*label, amountReadOutFontHeight, amberColour);
 
     // The knobs' read-outs stay hidden: the face shows them in its own way.
     for (auto* label : { &effortCaption, &effortValueLabel, &motionValueLabel, &spaceValueLabel, &glueValueLabel, &widthValueLabel, &outputValueLabel })

@@ -40,6 +40,9 @@ private:
 
     juce::Rectangle<int> scaleRect (int x, int y, int w, int h) const;
 
+    // The texture amounts' read-outs at the design size; resized() scales them.
+    static constexpr float amountReadOutFontHeight = 12.0f;
+
     // In member order; construction and teardown walk them alike.
     std::array<juce::Slider*, 9> sliders();
     std::array<juce::TextButton*, 10> modeButtons();

@@ -1,5 +1,7 @@
 #include "Editor.h"
 
+#include "Fonts.h"
+
 juce::Rectangle<int> QuillobrantineAudioProcessorEditor::scaleRect (int x, int y, int w, int h) const
 {
     // The two factors are applied independently: the aspect ratio keeps them
@@ -58,4 +60,17 @@ void QuillobrantineAudioProcessorEditor::resized()
     reverseAmountValueLabel.setBounds (scaleRect (428, 707, 39, 28));
     glitchAmountValueLabel.setBounds (scaleRect (878, 707, 39, 28));
     microAmountValueLabel.setBounds (scaleRect (1352, 707, 36, 28));
+
+    // The read-outs' text and margins scale with their rectangles, or a
+    // smaller window would cut "26%" to "2...". At the design size they are
+    // the design's font and JUCE's default label margins.
+    const auto scale = juce::jmin ((float) getWidth() / (float) designWidth, (float) getHeight() / (float) designHeight);
+    const auto scaled = [scale] (int length)
+    { return juce::roundToInt ((float) length * scale); };
+
+    for (auto* label : { &reverseAmountValueLabel, &glitchAmountValueLabel, &microAmountValueLabel })
+    {
+        label->setFont (legacyFont (amountReadOutFontHeight * scale, juce::Font::bold));
+        label->setBorderSize ({ scaled (1), scaled (5), scaled (1), scaled (5) });
+    }
 }

@@ -67,6 +67,12 @@ void QuillobrantineAudioProcessorEditor::showSaveDialog()
     dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
+    // The dialog ranks its buttons first for the keyboard, so whatever was
+    // typed went to "Save". Ranked alike, the field above them comes first:
+    // whenever the dialog's window takes the keyboard the field has it, with
+    // the offered name selected, so the first key typed replaces the name.
+    dialog->getTextEditor (presetNameField)->setExplicitFocusOrder (1);
+
     // The host may close the editor while the dialog is still open: the
     // answer then has no editor to go to and is dropped.
     juce::Component::SafePointer<QuillobrantineAudioProcessorEditor> editor (this);

@@ -3,6 +3,7 @@
 #include <BinaryData.h>
 
 #include "EditorFixture.h"
+#include "Rendering.h"
 
 #include <functional>
 
@@ -284,6 +285,80 @@ TEST_F (EditorFixture, HiddenLabelsStayEmptyAndTransparentAtEverySize)
         EXPECT_FALSE (self);
         EXPECT_FALSE (children);
     }
+}
+
+// A label draws its text with drawFittedText: a text wider than the label's
+// text area is squashed, and past a limit cut to a digit and an ellipsis
+// ("2..."). Every amount must show whole at every size, and those below 100%
+// unsquashed, as at the design size ("100%" is squashed a little there too).
+TEST_F (EditorFixture, AmountReadOutsShowTheirWholeTextAtEverySize)
+{
+    open();
+
+    const std::pair<int, int> sizes[] = { { 900, 653 }, { 2172, 1577 } };
+    const float amounts[] = { 0.0f, 0.26f, 1.0f };
+    const char* const ids[] = { ParamIDs::reverseAmount, ParamIDs::glitchAmount, ParamIDs::microAmount };
+    juce::Label* const labels[] = { &Access::reverseAmountValueLabel (*editor), &Access::glitchAmountValueLabel (*editor), &Access::microAmountValueLabel (*editor) };
+
+    for (const auto& [width, height] : sizes)
+    {
+        editor->setSize (width, height);
+
+        for (const auto amount : amounts)
+        {
+            for (const auto* id : ids)
+                setRaw (id, amount);
+
+            Access::tick (*editor);
+
+            for (auto* label : labels)
+            {
+                const auto text = label->getText();
+                SCOPED_TRACE (juce::String (width) + " x " + juce::String (height) + ", " + text);
+
+                // Laid out as the look and feel's drawLabel lays it out.
+                auto& lf = label->getLookAndFeel();
+                const auto font = lf.getLabelFont (*label);
+                const auto area = lf.getLabelBorderSize (*label).subtractedFrom (label->getLocalBounds());
+                const auto lines = juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight()));
+
+                juce::GlyphArrangement drawn;
+                drawn.addFittedText (font, text, (float) area.getX(), (float) area.getY(), (float) area.getWidth(), (float) area.getHeight(), label->getJustificationType(), lines, label->getMinimumHorizontalScale());
+
+                juce::String drawnText;
+
+                for (int i = 0; i < drawn.getNumGlyphs(); ++i)
+                    drawnText << juce::String::charToString (drawn.getGlyph (i).getCharacter());
+
+                EXPECT_EQ (drawnText, text);
+                EXPECT_LE (font.getHeight(), (float) area.getHeight());
+
+                if (amount < 1.0f)
+                {
+                    EXPECT_LE (juce::GlyphArrangement::getStringWidth (font, text), (float) area.getWidth());
+                }
+            }
+        }
+    }
+}
+
+// The read-outs follow the editor's size; back at the design size the face
+// is drawn exactly as when it opened.
+TEST_F (EditorFixture, TheDesignSizeDrawsTheSameFaceAfterResizing)
+{
+    open();
+
+    for (const auto* id : { ParamIDs::reverseAmount, ParamIDs::glitchAmount, ParamIDs::microAmount })
+        setRaw (id, 1.0f);
+
+    Access::tick (*editor);
+    const auto opened = rendering::snapshot (*editor, 1.0f);
+    rendering::saveForReview (opened, "editor-design-size");
+
+    for (const auto& [width, height] : { std::pair { 900, 653 }, std::pair { 2172, 1577 }, std::pair { 1448, 1051 } })
+        editor->setSize (width, height);
+
+    EXPECT_TRUE (rendering::sameImage (opened, rendering::snapshot (*editor, 1.0f)));
 }
 
 //==============================================================================

@@ -109,6 +109,47 @@ TEST_F (SaveDialog, ReturnSavesUnderTheTypedNameAndEscapeSavesNothing)
     }
 }
 
+// Most people type the name as soon as the dialog shows, without clicking
+// into the field first. The keys must replace the offered name: if they went
+// elsewhere, each such save would land on "My Preset" and replace the last.
+TEST_F (SaveDialog, KeysTypedAtOnceReplaceTheOfferedName)
+{
+    open();
+    folder().deleteRecursively();
+
+    for (const juce::String typed : { "Bar Preset", "Baz" })
+    {
+        SCOPED_TRACE (typed);
+        Access::savePresetButton (*editor).onClick();
+        auto* dialog = openDialog();
+        ASSERT_NE (dialog, nullptr);
+
+        // The window shows and the event loop runs before the first key. On a
+        // display shared with other tests' windows, the window system may
+        // have to hand this window the keyboard again.
+        deliverPendingMessages();
+        auto* peer = dialog->getPeer();
+
+        for (int attempt = 0; attempt < 50 && ! dialog->getTextEditor ("presetName")->hasKeyboardFocus (false); ++attempt)
+        {
+            peer->grabFocus();
+            juce::Thread::sleep (10);
+            deliverPendingMessages();
+        }
+
+        for (const auto character : typed)
+            peer->handleKeyPress (juce::KeyPress ((int) character, {}, character));
+
+        press (*dialog, juce::KeyPress::returnKey);
+        EXPECT_EQ (openDialog(), nullptr) << "the dialog closes";
+    }
+
+    EXPECT_TRUE (folder().getChildFile ("Bar Preset.qbpreset.xml").existsAsFile());
+    EXPECT_TRUE (folder().getChildFile ("Baz.qbpreset.xml").existsAsFile());
+    EXPECT_EQ (numberOfPresetFiles(), 2);
+    EXPECT_EQ (box().getText(), "Baz");
+}
+
 // A host may close the editor's window while the dialog is open; the answer
 // then reaches nothing, and the dialog still goes away.
 TEST_F (SaveDialog, AnAnswerAfterTheEditorHasGoneIsDropped)

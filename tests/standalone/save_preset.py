@@ -3,12 +3,12 @@
 
 A fresh HOME gets a settings file whose state has values away from the
 defaults. The program starts on a virtual display of its own; xdotool clicks
-"SAVE" at its place in the window, types a name and presses Return, and the
-window is closed the way a window manager closes it. The preset file must then
-lie in the user preset folder under that name, holding the state the window
-had, which the program also wrote into its settings file on closing. A second
-start opens the preset box, and a picture of it goes to the test output for a
-person to look at.
+"SAVE" at its place in the window, types a name at once (no click into the
+name field first) and presses Return, and the window is closed the way a
+window manager closes it. The preset file must then lie in the user preset
+folder under that name, holding the state the window had, which the program
+also wrote into its settings file on closing. A second start opens the preset
+box, and a picture of it goes to the test output for a person to look at.
 
 The clicks go to the editor's design coordinates: the editor sits at its
 design size at the bottom of the window, inside the window's border."""
@@ -91,14 +91,11 @@ def inner(args):
     print("editor at", origin)
 
     click_at(origin, SAVE_BUTTON)
-    dialog = wait_for_window("Save Quillobrantine Preset")
+    wait_for_window("Save Quillobrantine Preset")
     time.sleep(0.5)
 
-    # The dialog itself has the keyboard, as Return shows; the name field
-    # takes a click first, as a person gives it.
-    values = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", dialog).split())
-    click_at((int(values["X"]), int(values["Y"])), (int(values["WIDTH"]) // 2, int(values["HEIGHT"]) * 60 // 100))
-    xdotool("key", "ctrl+a")
+    # Most people type the name at once, without clicking into the field: the
+    # keys must reach it and replace the offered name.
     xdotool("type", "--delay", "30", TYPED_NAME)
     xdotool("key", "Return")
     time.sleep(1)
