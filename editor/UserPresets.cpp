@@ -54,7 +54,7 @@ void QuillobrantineAudioProcessorEditor::loadUserPreset (int itemId)
     const auto xml = StateXml::parseFile (userPresetFiles.getReference (k));
 
     // Unlike a host's state, a preset's root name must match exactly.
-    if (xml == nullptr || xml->getTagName() != audioProcessor.apvts.state.getType().toString())
+    if (xml == nullptr || xml->getTagName() != ParamIDs::treeType)
         return;
 
     StateXml::replaceState (audioProcessor.apvts, *xml);

@@ -20,6 +20,11 @@ inline constexpr const char* glitch = "glitch";
 inline constexpr const char* glitchAmount = "glitchAmount";
 inline constexpr const char* microLoop = "microLoop";
 inline constexpr const char* microAmount = "microAmount";
+
+// The parameter tree's type, the root element of every saved state and
+// preset file. Restores compare against this constant rather than the live
+// tree's type, which a restore on another thread may be replacing.
+inline constexpr const char* treeType = "PARAMETERS";
 } // namespace ParamIDs
 
 namespace CharacterIndex

@@ -6,7 +6,7 @@ QuillobrantineAudioProcessor::QuillobrantineAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    , apvts (*this, nullptr, "PARAMETERS", createParameterLayout())
+    , apvts (*this, nullptr, ParamIDs::treeType, createParameterLayout())
 {
 }
 

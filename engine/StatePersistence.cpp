@@ -40,7 +40,7 @@ void QuillobrantineAudioProcessor::setStateInformation (const void* data, int si
     const auto xml = parseStateBlock (data, sizeInBytes);
 
     // A block from any other source, or a damaged one, leaves the sound as it is.
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (ParamIDs::treeType))
         return;
 
     StateXml::replaceState (apvts, *xml);

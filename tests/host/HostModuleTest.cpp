@@ -8,7 +8,9 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow")
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <dlfcn.h>
+#include <elf.h>
 
+#include <cstring>
 #include <vector>
 
 namespace
@@ -66,6 +68,64 @@ public:
     JUCE_DECLARE_NON_COPYABLE (LoadedModule)
 };
 
+// The names the module's dynamic symbol table defines for other modules to
+// bind to, read from the file as the dynamic linker sees it.
+juce::StringArray exportedSymbols (const juce::File& binary)
+{
+    juce::MemoryBlock image;
+
+    if (! binary.loadFileAsData (image) || image.getSize() < sizeof (Elf64_Ehdr))
+        return {};
+
+    const auto* bytes = static_cast<const char*> (image.getData());
+    const auto within = [&] (juce::uint64 offset, juce::uint64 size)
+    { return offset <= image.getSize() && size <= image.getSize() - offset; };
+
+    Elf64_Ehdr header;
+    std::memcpy (&header, bytes, sizeof (header));
+
+    if (std::memcmp (header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64
+        || header.e_shentsize != sizeof (Elf64_Shdr) || ! within (header.e_shoff, (juce::uint64) header.e_shnum * sizeof (Elf64_Shdr)))
+        return {};
+
+    const auto sectionAt = [&] (size_t index)
+    {
+        Elf64_Shdr section;
+        std::memcpy (&section, bytes + header.e_shoff + index * sizeof (Elf64_Shdr), sizeof (section));
+        return section;
+    };
+
+    juce::StringArray names;
+
+    for (size_t i = 0; i < header.e_shnum; ++i)
+    {
+        const auto symbols = sectionAt (i);
+
+        if (symbols.sh_type != SHT_DYNSYM || symbols.sh_link >= header.e_shnum || ! within (symbols.sh_offset, symbols.sh_size))
+            continue;
+
+        const auto strings = sectionAt (symbols.sh_link);
+
+        if (! within (strings.sh_offset, strings.sh_size))
+            continue;
+
+        for (juce::uint64 offset = 0; offset + sizeof (Elf64_Sym) <= symbols.sh_size; offset += sizeof (Elf64_Sym))
+        {
+            Elf64_Sym symbol;
+            std::memcpy (&symbol, bytes + symbols.sh_offset + offset, sizeof (symbol));
+
+            // Imports are undefined here; local symbols bind to nothing outside.
+            if (symbol.st_shndx == SHN_UNDEF || ELF64_ST_BIND (symbol.st_info) == STB_LOCAL || symbol.st_name >= strings.sh_size)
+                continue;
+
+            const auto* name = bytes + strings.sh_offset + symbol.st_name;
+            names.add (juce::String::fromUTF8 (name, (int) strnlen (name, (size_t) (strings.sh_size - symbol.st_name))));
+        }
+    }
+
+    return names;
+}
+
 juce::String fromChars (const char* text)
 {
     return juce::String::fromUTF8 (text);
@@ -117,13 +177,19 @@ TEST (HostedModule, ItsFactoryNamesTheMakerAndOffersTheThreeClasses)
     EXPECT_EQ (classes[1].subCategories, "Fx");
 }
 
-TEST (HostedModule, ExportsTheLinuxEntryPoints)
+// A host that loads plug-ins with global binding would bind other modules'
+// references to anything more this one exports.
+TEST (HostedModule, ExportsTheLinuxEntryPointsAndNothingElse)
 {
     LoadedModule module;
     ASSERT_NE (module.handle, nullptr) << dlerror();
 
     for (const auto* symbol : { "GetPluginFactory", "ModuleEntry", "ModuleExit" })
         EXPECT_NE (dlsym (module.handle, symbol), nullptr) << symbol;
+
+    auto exported = exportedSymbols (moduleBinary());
+    exported.sort (false);
+    EXPECT_EQ (exported.joinIntoString (" "), juce::String ("GetPluginFactory ModuleEntry ModuleExit"));
 }
 
 // Hosts that read the bundle's description instead of loading the module.

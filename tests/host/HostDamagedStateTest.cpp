@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include "HostedPlugin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <ostream>
+#include <vector>
+
+namespace
+{
+// The component's state sits in the host's blob as base64 text in the
+// element "IComponent"; JUCE's wrapper ends it with its own trailer: the
+// private data's size as a 64-bit little-endian number, then this marker.
+const juce::String trailerMarker ("JUCEPrivateData");
+
+// The VST 2 bank's header in front of the chunk the wrapper restores from.
+constexpr size_t bankHeaderSize = 176;
+
+juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostBlob)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize());
+    juce::MemoryBlock state;
+
+    if (xml != nullptr)
+        if (auto* component = xml->getChildByName ("IComponent"))
+            state.fromBase64Encoding (component->getAllSubText());
+
+    return state;
+}
+
+juce::MemoryBlock hostBlobOf (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock blob;
+    instance.getStateInformation (blob);
+    return blob;
+}
+
+juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostBlob, const juce::MemoryBlock& state)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize());
+    juce::MemoryBlock result;
+
+    if (xml == nullptr)
+        return result;
+
+    if (auto* component = xml->getChildByName ("IComponent"))
+    {
+        component->deleteAllTextElements();
+        component->addTextElement (state.toBase64Encoding());
+    }
+
+    juce::AudioProcessor::copyXmlToBinary (*xml, result);
+    return result;
+}
+
+std::vector<float> valuesOf (juce::AudioPluginInstance& instance)
+{
+    std::vector<float> values;
+
+    for (auto* parameter : instance.getParameters())
+        values.push_back (parameter->getValue());
+
+    return values;
+}
+
+// A value read back through a restore may be a rounding step of its range's
+// conversion away from the value the host set.
+void expectValues (juce::AudioPluginInstance& instance, const std::vector<float>& expected, const char* what)
+{
+    const auto& parameters = instance.getParameters();
+    ASSERT_EQ ((size_t) parameters.size(), expected.size());
+
+    for (int i = 0; i < parameters.size(); ++i)
+        EXPECT_NEAR (parameters[i]->getValue(), expected[(size_t) i], 1.0e-6f) << parameters[i]->getName (100) << ": " << what;
+}
+
+// A few blocks of a sine through the plug-in: whether it still plays.
+float peakOfProcessing (juce::AudioPluginInstance& instance)
+{
+    constexpr int blockSize = 512;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    float peak = 0.0f;
+
+    for (int block = 0; block < 8; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (c, i, 0.5f * std::sin (0.05f * (float) (block * blockSize + i)));
+
+        instance.processBlock (buffer, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto sample = buffer.getSample (c, i);
+
+                if (! std::isfinite (sample))
+                    return std::numeric_limits<float>::quiet_NaN();
+
+                peak = std::max (peak, std::abs (sample));
+            }
+    }
+
+    return peak;
+}
+
+struct Overclaim
+{
+    const char* name;
+    juce::uint64 (*claimedSize) (juce::uint64 chunkSize);
+};
+
+// Sizes that claim more than the chunk holds, from the first that no longer
+// fits in front of the trailer to ones whose subtraction wraps far outside it.
+const Overclaim overclaims[] = {
+    { "OneBytePastTheChunksStart", [] (juce::uint64 chunk)
+      { return chunk - 22; } },
+    { "FourTimesTheChunk", [] (juce::uint64 chunk)
+      { return 4 * chunk; } },
+    { "LargestSigned", [] (juce::uint64)
+      { return (juce::uint64) std::numeric_limits<juce::int64>::max(); } },
+    { "LargestUnsigned", [] (juce::uint64)
+      { return std::numeric_limits<juce::uint64>::max(); } },
+};
+
+void PrintTo (const Overclaim& overclaim, std::ostream* stream)
+{
+    *stream << overclaim.name;
+}
+
+class HostedDamagedTrailer : public ::testing::TestWithParam<Overclaim>
+{
+};
+
+// Each claimed size runs as a test of its own, so that one that takes the
+// host process down fails by its name while the others still report.
+TEST_P (HostedDamagedTrailer, IsIgnoredAndTheEffectPlaysOnAndRestoresAGoodStateAfterwards)
+{
+    auto instance = hosted::load();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+
+    const std::pair<const char*, float> saved[] = {
+        { "Effort", 0.81f }, { "Mix", 0.66f }, { "Character", 0.8f }, { "Glitch", 1.0f }, { "Bypass", 1.0f }
+    };
+    const std::pair<const char*, float> current[] = {
+        { "Effort", 0.2f }, { "Mix", 1.0f }, { "Character", 0.2f }, { "Glitch", 0.0f }, { "Bypass", 0.0f }
+    };
+
+    for (const auto& [name, value] : saved)
+        hosted::findParameter (*instance, name)->setValueNotifyingHost (value);
+
+    const auto goodBlob = hostBlobOf (*instance);
+    const auto savedValues = valuesOf (*instance);
+
+    for (const auto& [name, value] : current)
+        hosted::findParameter (*instance, name)->setValueNotifyingHost (value);
+
+    const auto currentBlob = hostBlobOf (*instance);
+    const auto currentValues = valuesOf (*instance);
+    ASSERT_NE (currentValues, savedValues);
+
+    auto damaged = componentStateOf (goodBlob);
+    ASSERT_GT (damaged.getSize(), bankHeaderSize + 8 + (size_t) trailerMarker.length());
+    auto* bytes = static_cast<char*> (damaged.getData());
+    const auto markerStart = damaged.getSize() - (size_t) trailerMarker.length();
+    ASSERT_EQ (juce::String (bytes + markerStart, (size_t) trailerMarker.length()), trailerMarker);
+
+    const auto chunkSize = (juce::uint64) (damaged.getSize() - bankHeaderSize);
+    const auto claimed = juce::ByteOrder::swapIfBigEndian (GetParam().claimedSize (chunkSize));
+    std::memcpy (bytes + markerStart - sizeof (claimed), &claimed, sizeof (claimed));
+
+    const auto damagedBlob = withComponentState (goodBlob, damaged);
+    instance->setStateInformation (damagedBlob.getData(), (int) damagedBlob.getSize());
+
+    expectValues (*instance, currentValues, "changed by the damaged state");
+    EXPECT_TRUE (componentStateOf (hostBlobOf (*instance)) == componentStateOf (currentBlob)) << "the saved state changed";
+
+    const auto peakAfterDamage = peakOfProcessing (*instance);
+    EXPECT_TRUE (std::isfinite (peakAfterDamage));
+    EXPECT_GT (peakAfterDamage, 0.01f);
+
+    instance->setStateInformation (goodBlob.getData(), (int) goodBlob.getSize());
+
+    expectValues (*instance, savedValues, "not restored by the good state");
+    EXPECT_TRUE (componentStateOf (hostBlobOf (*instance)) == componentStateOf (goodBlob)) << "the good state did not restore";
+    const auto peakAfterRestore = peakOfProcessing (*instance);
+    EXPECT_TRUE (std::isfinite (peakAfterRestore));
+    EXPECT_GT (peakAfterRestore, 0.01f);
+
+    instance->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (ClaimedSizes,
+                          HostedDamagedTrailer,
+                          ::testing::ValuesIn (overclaims),
+                          [] (const ::testing::TestParamInfo<Overclaim>& tested)
+                          { return std::string (tested.param.name); });
+} // namespace
