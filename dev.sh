@@ -69,7 +69,9 @@ build ()
         export CCACHE_BASEDIR="$PWD"
         launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
     fi
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DCMAKE_PREFIX_PATH="$prefix" "${launcher[@]}" "$@"
+    # -U JUCE_DIR: CMake would otherwise keep the JUCE it found first in an
+    # existing build folder, whatever prefix is given now.
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DCMAKE_PREFIX_PATH="$prefix" -U JUCE_DIR "${launcher[@]}" "$@"
     cmake --build "$dir" --parallel "$(nproc)"
 }
 

@@ -112,7 +112,7 @@ inline float expm1 (float x) noexcept
         if (k == 128)
             y = y * 2.0f * 0x1p127f;
         else
-            y = floatOf (bitsOf (y) + (k << 23));
+            y = floatOf (bitsOf (y) + (std::int32_t) ((std::uint32_t) k << 23)); // k may be negative
 
         return y - one;
     }
