@@ -146,6 +146,10 @@ private:
     std::array<float, 32> spectrumHold {};
     float animPhase = 0.0f;
 
+    // Each display is drawn inside a clip narrowed to what it draws. Off, the
+    // same frame is drawn under the clip it was given, pixel for pixel.
+    bool narrowPaintClips = true;
+
     // Declared after every control: made last, destroyed first, so no
     // attachment outlives the control it drives.
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;

@@ -29,11 +29,11 @@ const auto scopeDrawnArea = scopeArea.expanded (analyserShadow);
 // of itself, and skips what lies outside those parts. The margin survives the
 // scale's rounding at every editor size.
 template <typename Drawing>
-void drawWithin (juce::Graphics& g, juce::Rectangle<float> area, Drawing&& drawing)
+void drawWithin (bool narrow, juce::Graphics& g, juce::Rectangle<float> area, Drawing&& drawing)
 {
     const juce::Graphics::ScopedSaveState saved (g);
 
-    if (g.reduceClipRegion (area.expanded (3.0f).getSmallestIntegerContainer()))
+    if (! narrow || g.reduceClipRegion (area.expanded (3.0f).getSmallestIntegerContainer()))
         drawing();
 }
 
@@ -76,9 +76,9 @@ void addPoint (juce::Path& path, bool first, float x, float y)
         path.lineTo (x, y);
 }
 
-void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize)
+void drawPanel (bool narrow, juce::Graphics& g, juce::Rectangle<float> area, float cornerSize)
 {
-    drawWithin (g, area, [&]
+    drawWithin (narrow, g, area, [&]
                 {
         fillWithGradient (g, juce::Colour (0xff0c312f), area.getTopLeft(), juce::Colour (0xff051c1d), area.getBottomRight(),
                           { { 0.48, juce::Colour (0xff082625) } });
@@ -276,7 +276,7 @@ void drawScope (juce::Graphics& g, const std::array<std::atomic<float>, 96>& lef
     strokeLine (g, middleLine, colourAt (0xffffe09e, 0.48f), 0.8f);
 }
 
-void drawSparkles (juce::Graphics& g, const std::array<std::atomic<float>, 96>& left, const std::array<std::atomic<float>, 96>& right)
+void drawSparkles (bool narrow, juce::Graphics& g, const std::array<std::atomic<float>, 96>& left, const std::array<std::atomic<float>, 96>& right)
 {
     for (size_t i = 8; i < left.size(); i += 17)
     {
@@ -292,7 +292,7 @@ void drawSparkles (juce::Graphics& g, const std::array<std::atomic<float>, 96>& 
         const auto r = m * 2.3f + 1.0f; // at most largestSparkleRadius
         const juce::Rectangle<float> spark (x - r, y - r, 2.0f * r, 2.0f * r);
 
-        drawWithin (g, spark, [&]
+        drawWithin (narrow, g, spark, [&]
                     {
             g.setColour ((i % 2 == 0 ? scopeLeftColour : scopeRightColour).withAlpha (m * 0.45f + 0.2f));
             g.fillEllipse (spark);
@@ -314,7 +314,7 @@ void QuillobrantineAudioProcessorEditor::paint (juce::Graphics& g)
     if (skinImage.isValid() && g.clipRegionIntersects ({ 0, 0, designWidth, designHeight }))
         g.drawImage (skinImage, 0, 0, designWidth, designHeight, 0, 0, skinImage.getWidth(), skinImage.getHeight());
 
-    drawPanel (g, { 438.0f, 18.0f, 598.0f, 42.0f }, 8.0f);
+    drawPanel (narrowPaintClips, g, { 438.0f, 18.0f, 598.0f, 42.0f }, 8.0f);
 
     // Row by row, left column then right, as the buttons read.
     const juce::Rectangle<float> buttonPanels[] = {
@@ -331,20 +331,20 @@ void QuillobrantineAudioProcessorEditor::paint (juce::Graphics& g)
     };
 
     for (const auto& panel : buttonPanels)
-        drawPanel (g, panel, 9.0f);
+        drawPanel (narrowPaintClips, g, panel, 9.0f);
 
     for (const auto& row : { juce::Rectangle<float> (220.0f, 697.0f, 249.0f, 52.0f), juce::Rectangle<float> (666.0f, 697.0f, 250.0f, 52.0f), juce::Rectangle<float> (1143.0f, 697.0f, 248.0f, 52.0f) })
-        drawPanel (g, row, 8.0f);
+        drawPanel (narrowPaintClips, g, row, 8.0f);
 
-    drawWithin (g, effectBox, [&]
+    drawWithin (narrowPaintClips, g, effectBox, [&]
                 { drawEffectReadout (g, audioProcessor.apvts.getRawParameterValue (ParamIDs::effort)->load()); });
-    drawWithin (g, analyserDrawnArea, [&]
+    drawWithin (narrowPaintClips, g, analyserDrawnArea, [&]
                 { drawSpectrum (g, audioProcessor.spectrumBands, spectrumHold, animPhase); });
-    drawWithin (g, scopeDrawnArea, [&]
+    drawWithin (narrowPaintClips, g, scopeDrawnArea, [&]
                 { drawScope (g, audioProcessor.scopeLeft, audioProcessor.scopeRight, animPhase); });
-    drawSparkles (g, audioProcessor.scopeLeft, audioProcessor.scopeRight);
+    drawSparkles (narrowPaintClips, g, audioProcessor.scopeLeft, audioProcessor.scopeRight);
 
-    drawWithin (g, meterBox, [&]
+    drawWithin (narrowPaintClips, g, meterBox, [&]
                 {
         g.setColour (juce::Colour (0xff031e1e));
         g.fillRoundedRectangle (meterBox, 6.0f);

@@ -57,6 +57,18 @@ struct PaintFixture : public EditorFixture
         Access::animPhase (*editor) = 1.3f;
     }
 
+    // Sparkles far outside the scope's box, over a panel, two focus buttons,
+    // the output knob, the micro loop's slider and its read-out.
+    void feedLoud()
+    {
+        feedLively();
+
+        const std::pair<size_t, float> sites[] = { { 8, 6.82f }, { 25, 6.66f }, { 42, -6.09f }, { 59, 5.29f }, { 76, -2.85f }, { 93, -2.81f } };
+
+        for (const auto& [site, sample] : sites)
+            processor.scopeLeft[site] = sample;
+    }
+
     juce::Image render() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
 };
 
@@ -397,6 +409,31 @@ TEST_F (PaintFixture, PaintingChangesNothingAndDrawsTheSameFrameTwice)
     EXPECT_EQ (processor.spectrumBands[7].load(), band7);
     EXPECT_EQ (processor.scopeLeft[40].load(), left40);
     EXPECT_EQ (processor.outputLevelLeftDb.load(), level);
+}
+
+TEST_F (PaintFixture, NarrowedClipsLeaveEveryPixelOfTheWholeEditorAsItIs)
+{
+    const std::pair<const char*, void (PaintFixture::*)()> inputs[] = { { "lively", &PaintFixture::feedLively }, { "loud", &PaintFixture::feedLoud } };
+
+    for (const auto& [width, height] : { std::pair { 1448, 1051 }, std::pair { 900, 653 } })
+    {
+        editor->setSize (width, height);
+
+        for (const auto& [name, feed] : inputs)
+        {
+            SCOPED_TRACE (juce::String (width) + " x " + juce::String (height) + ", " + name);
+            (this->*feed)();
+            setEffort (0.71f);
+
+            Access::narrowPaintClips (*editor) = true;
+            const auto narrowed = render();
+            Access::narrowPaintClips (*editor) = false;
+            const auto unclipped = render();
+            Access::narrowPaintClips (*editor) = true;
+
+            EXPECT_EQ (largestDifference (narrowed, unclipped, unclipped.getBounds()), 0);
+        }
+    }
 }
 
 // The EFFECT read-out, the analyser, the scope and the meters.

@@ -119,6 +119,7 @@ struct QuillobrantineTestAccess
     static float& animPhase (E& e) { return e.animPhase; }
     static std::array<float, 32>& spectrumHold (E& e) { return e.spectrumHold; }
     static juce::RectangleList<int> animatedAreas (const E& e) { return e.animatedAreas(); }
+    static bool& narrowPaintClips (E& e) { return e.narrowPaintClips; }
 
     // The editor's parameter access, its A/B pair and its tick.
     static void setParameterDenormalised (E& e, const char* id, float v) { e.setParameterDenormalised (id, v); }
