@@ -602,7 +602,7 @@ TEST_F (PaintFixture, AfterEveryTickTheWindowHoldsTheWholeFrameOfItsValues)
     }
 }
 
-TEST_F (PaintFixture, OnceTheCacheIsMadeTicksAndFramesAllocateNothingOfTheirOwn)
+TEST_F (PaintFixture, OnceTheCacheIsMadeATickAllocatesNothingAndTheFramesKeepTheCache)
 {
     const auto pixels = [] (const juce::Image& image)
     { return juce::Image::BitmapData (image, juce::Image::BitmapData::readOnly).data; };

@@ -14,9 +14,10 @@
 // Time to draw one frame of the editor's 33 ms tick with JUCE's software
 // renderer, children included. Every frame runs the real tick, so the phase
 // and the holds move, then paints what a window would repaint for it:
-//   drawn whole, under the earlier tick's areas (every display and six
-//                full-height sparkle columns), every part drawn every frame;
-//   from the cache, under the areas the tick repaints, over the cached face.
+//   every part: under the earlier tick's areas (every display and six
+//               full-height sparkle columns), every part drawn every frame;
+//   cached face: under the areas the tick repaints, the moving parts drawn
+//               over a copy of the cached face.
 // Each is printed as a multiple of the first, for lively, silent and loud
 // display values. The machine is shared: the cases run interleaved in short
 // rounds and each keeps its fastest round.
@@ -167,7 +168,7 @@ int main (int argc, char** argv)
             c.fastestMs = std::min (c.fastestMs, timeRound (c, processor, frame, 0.25));
 
     std::printf ("Software renderer, fastest of %d rounds, per frame:\n", rounds);
-    std::printf ("  %-24s %14s %14s %9s\n", "", "drawn whole", "from cache", "multiple");
+    std::printf ("  %-24s %14s %14s %9s\n", "", "every part", "cached face", "multiple");
 
     for (size_t i = 0; i + 1 < cases.size(); i += 2)
     {
