@@ -377,7 +377,9 @@ void QuillobrantineAudioProcessorEditor::paint (juce::Graphics& g)
 
     // The cache holds the face's pixels as the screen shows them, so it is
     // copied without scaling: undoing the context's scale leaves only the
-    // whole-pixel shift of the area being repainted.
+    // whole-pixel shift of the area being repainted. Windows and hosts scale
+    // both axes alike; a snapshot at a fractional scale, whose axes differ by
+    // its rounding, comes out a fraction of a pixel apart from the face.
     const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     updateFaceCache (pixelScale);
 
