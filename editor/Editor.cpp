@@ -253,6 +253,7 @@ QuillobrantineAudioProcessorEditor::QuillobrantineAudioProcessorEditor (Quillobr
         label->setAlpha (1.0f);
 
     syncModeButtons();
+    captureDisplayValues();
     startTimer (33);
 }
 

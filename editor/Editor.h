@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <limits>
 #include <memory>
 
 #include "ParameterSnapshot.h"
@@ -32,11 +33,34 @@ private:
 
     void timerCallback() override;
 
-    // What the displays and the EFFECT read-out can change from one frame to
-    // the next; the controls repaint themselves. A tick that repaints only
-    // these draws the same displays as a whole repaint at a fraction of the cost.
-    juce::RectangleList<int> animatedAreas() const;
-    void repaintAnimatedAreas();
+    // What the displays show in a frame: the tick takes it from the
+    // processor, so a frame draws what the tick measured whatever the audio
+    // thread writes meanwhile.
+    struct DisplayValues
+    {
+        std::array<float, 32> bands {}, holds {};
+        std::array<float, 96> scopeLeft {}, scopeRight {};
+        float levelLeftDb = -60.0f, levelRightDb = -60.0f, effort = 0.0f;
+    };
+
+    void captureDisplayValues();
+
+    // What a tick's new values change on screen, from the values it replaced;
+    // the controls repaint themselves.
+    void repaintChangedAreas (const DisplayValues& before);
+
+    // What never changes between frames is drawn once per size and pixel
+    // scale into faceCache, and each frame draws only the moving parts over a
+    // copy of it.
+    enum class FaceParts
+    {
+        all,
+        fixedOnly,
+        movingOnly
+    };
+
+    void paintFace (juce::Graphics& g, FaceParts parts);
+    void updateFaceCache (float pixelScale);
 
     juce::Rectangle<int> scaleRect (int x, int y, int w, int h) const;
 
@@ -148,6 +172,28 @@ private:
     // The displays' own state: spectrum peak holds and the animation phase.
     std::array<float, 32> spectrumHold {};
     float animPhase = 0.0f;
+
+    // Each display is drawn inside a clip narrowed to what it draws. Off, the
+    // same frame is drawn under the clip it was given, pixel for pixel.
+    bool narrowPaintClips = true;
+
+    DisplayValues shown;
+    // The values the read-out labels show, in the tick's order; none at first.
+    std::array<float, 9> readOutValues = []
+    {
+        std::array<float, 9> none;
+        none.fill (std::numeric_limits<float>::quiet_NaN());
+        return none;
+    }();
+    // What the last tick repainted, kept in place: a RectangleList would
+    // allocate as it merges. More areas than this repaint the whole editor.
+    std::array<juce::Rectangle<int>, 48> repaintedAreas;
+    size_t numRepaintedAreas = 0;
+
+    juce::Image faceCache;
+    float faceCacheScale = 0.0f;
+    // Off, every part is drawn every frame: the same pixels at several times the cost.
+    bool drawFaceFromCache = true;
 
     // Declared after every control: made last, destroyed first, so no
     // attachment outlives the control it drives.

@@ -16,7 +16,6 @@ const juce::Rectangle<float> meterBox { 915.0f, 520.0f, 71.0f, 126.0f };
 constexpr float analyserShadow = 4.0f;
 // The scanner band is 24 wide around 80 to 542, past the box at both ends.
 constexpr float scannerLeft = 68.0f, scannerRight = 554.0f;
-constexpr float largestSparkleRadius = 1.0f * 2.3f + 1.0f;
 
 // All that each display draws, shadows and overreach included. The scope's
 // sparkles are not held by its box and are drawn on their own.
@@ -29,11 +28,11 @@ const auto scopeDrawnArea = scopeArea.expanded (analyserShadow);
 // of itself, and skips what lies outside those parts. The margin survives the
 // scale's rounding at every editor size.
 template <typename Drawing>
-void drawWithin (juce::Graphics& g, juce::Rectangle<float> area, Drawing&& drawing)
+void drawWithin (bool narrow, juce::Graphics& g, juce::Rectangle<float> area, Drawing&& drawing)
 {
     const juce::Graphics::ScopedSaveState saved (g);
 
-    if (g.reduceClipRegion (area.expanded (3.0f).getSmallestIntegerContainer()))
+    if (! narrow || g.reduceClipRegion (area.expanded (3.0f).getSmallestIntegerContainer()))
         drawing();
 }
 
@@ -44,6 +43,47 @@ const juce::Colour scopeLeftColour { 0xff53f3d7 }, scopeRightColour { 0xffff8b4d
 float scopePointX (size_t i)
 {
     return 1015.0f + (float) i * (357.0f / 95.0f);
+}
+
+// What the parts that move draw, and what a tick compares to know whether
+// they moved.
+int effectPercent (float effort)
+{
+    // 100% at rest, rising faster than the knob towards 340% at full effort.
+    return juce::roundToInt (100.0f + 240.0f * std::pow (effort, 1.35f));
+}
+
+constexpr int meterSegments = 18;
+
+int litSegments (float levelDb)
+{
+    const auto shown = levelDb < -60.0f ? -60.0f : juce::jmin (levelDb, 3.0f);
+    return juce::jlimit (0, meterSegments, juce::roundToInt ((shown + 60.0f) / 63.0f * (float) meterSegments));
+}
+
+// Every seventeenth trace point from the eighth may throw a sparkle.
+constexpr size_t firstSparkle = 8, sparkleStep = 17;
+
+struct Sparkle
+{
+    bool shown = false;
+    float x = 0.0f, y = 0.0f, magnitude = 0.0f;
+    juce::Rectangle<float> area;
+};
+
+Sparkle sparkleAt (const std::array<float, 96>& left, const std::array<float, 96>& right, size_t i)
+{
+    const auto sample = left[i];
+    const auto m = juce::jmax (std::abs (juce::jlimit (-1.0f, 1.0f, sample)), std::abs (juce::jlimit (-1.0f, 1.0f, right[i])));
+
+    if (m <= 0.34f)
+        return {};
+
+    const auto x = scopePointX (i);
+    // Only the lines are held inside the box; a sparkle flies with the signal.
+    const auto y = scopeCentre - scopeFullScale * sample;
+    const auto r = m * 2.3f + 1.0f;
+    return { true, x, y, m, { x - r, y - r, 2.0f * r, 2.0f * r } };
 }
 
 juce::Colour colourAt (juce::uint32 argb, float alpha)
@@ -76,14 +116,21 @@ void addPoint (juce::Path& path, bool first, float x, float y)
         path.lineTo (x, y);
 }
 
-void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize)
+void drawPanel (bool narrow, juce::Graphics& g, juce::Rectangle<float> area, float cornerSize)
 {
-    drawWithin (g, area, [&]
+    drawWithin (narrow, g, area, [&]
                 {
         fillWithGradient (g, juce::Colour (0xff0c312f), area.getTopLeft(), juce::Colour (0xff051c1d), area.getBottomRight(),
                           { { 0.48, juce::Colour (0xff082625) } });
         g.fillRoundedRectangle (area, cornerSize); });
 }
+
+// Which of a display's parts a pass draws: those that never change between
+// frames, those that do, or both in their own order.
+struct Parts
+{
+    bool fixed, moving;
+};
 
 void drawAnalyserBox (juce::Graphics& g, juce::Rectangle<float> area)
 {
@@ -98,23 +145,28 @@ void drawAnalyserBox (juce::Graphics& g, juce::Rectangle<float> area)
     g.drawRoundedRectangle (area, 5.0f, 1.0f);
 }
 
-void drawLevelMeter (juce::Graphics& g, juce::Rectangle<float> area, float levelDb, const juce::String& label)
+void drawLevelMeter (juce::Graphics& g, juce::Rectangle<float> area, float levelDb, const juce::String& label, Parts parts)
 {
-    constexpr int segments = 18;
     constexpr float gap = 2.2f;
 
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
-    const auto shown = levelDb < -60.0f ? -60.0f : juce::jmin (levelDb, 3.0f);
-    const auto lit = juce::jlimit (0, segments, juce::roundToInt ((shown + 60.0f) / 63.0f * (float) segments));
-    const auto s = (h - gap * (float) (segments - 1)) / (float) segments;
+    const auto s = (h - gap * (float) (meterSegments - 1)) / (float) meterSegments;
 
-    const juce::Rectangle<float> back (x - 3.0f, y - 4.0f, w + 6.0f, h + 8.0f);
-    g.setColour (juce::Colours::black.withAlpha (0.62f));
-    g.fillRoundedRectangle (back, 5.0f);
-    g.setColour (juce::Colours::white.withAlpha (0.08f));
-    g.drawRoundedRectangle (back, 5.0f, 0.8f);
+    if (parts.fixed)
+    {
+        const juce::Rectangle<float> back (x - 3.0f, y - 4.0f, w + 6.0f, h + 8.0f);
+        g.setColour (juce::Colours::black.withAlpha (0.62f));
+        g.fillRoundedRectangle (back, 5.0f);
+        g.setColour (juce::Colours::white.withAlpha (0.08f));
+        g.drawRoundedRectangle (back, 5.0f, 0.8f);
+    }
 
-    for (int k = 0; k < segments; ++k)
+    if (! parts.moving)
+        return;
+
+    const auto lit = litSegments (levelDb);
+
+    for (int k = 0; k < meterSegments; ++k)
     {
         const auto top = y + h - (float) (k + 1) * s - gap * (float) k;
         // The top three segments warn of levels near and above full scale.
@@ -138,32 +190,41 @@ void drawLevelMeter (juce::Graphics& g, juce::Rectangle<float> area, float level
         }
     }
 
+    // Over the top segments, so it is drawn with them.
     g.setColour (creamColour);
     g.setFont (legacyFont (10.5f, juce::Font::bold));
     g.drawText (label, juce::Rectangle<int> ((int) x - 4, (int) y + 3, (int) w + 8, 14).toFloat(), juce::Justification::centred);
 }
 
-void drawEffectReadout (juce::Graphics& g, float effort)
+void drawEffectReadout (juce::Graphics& g, float effort, Parts parts)
 {
-    fillWithGradient (g, juce::Colour (0xff07302e), effectBox.getTopLeft(), juce::Colour (0xff031f1f), effectBox.getBottomRight());
-    g.fillRoundedRectangle (effectBox, 12.0f);
-    g.setColour (colourAt (0xff74bfa6, 0.14f));
-    g.drawRoundedRectangle (effectBox, 12.0f, 0.8f);
+    if (parts.fixed)
+    {
+        fillWithGradient (g, juce::Colour (0xff07302e), effectBox.getTopLeft(), juce::Colour (0xff031f1f), effectBox.getBottomRight());
+        g.fillRoundedRectangle (effectBox, 12.0f);
+        g.setColour (colourAt (0xff74bfa6, 0.14f));
+        g.drawRoundedRectangle (effectBox, 12.0f, 0.8f);
 
-    // 100% at rest, rising faster than the knob towards 340% at full effort.
-    const auto percent = 100.0f + 240.0f * std::pow (effort, 1.35f);
+        g.setColour (creamColour);
+        g.setFont (legacyFont (13.0f, juce::Font::bold));
+        g.drawText ("EFFECT", juce::Rectangle<float> (910.0f, 282.0f, 104.0f, 18.0f), juce::Justification::centred);
+    }
 
-    g.setColour (creamColour);
-    g.setFont (legacyFont (13.0f, juce::Font::bold));
-    g.drawText ("EFFECT", juce::Rectangle<float> (910.0f, 282.0f, 104.0f, 18.0f), juce::Justification::centred);
+    // The percentage shares no pixel with the words below it, so the words
+    // may be drawn before it once and kept.
+    if (parts.moving)
+    {
+        g.setColour (amberColour);
+        g.setFont (legacyFont (31.0f, juce::Font::bold));
+        g.drawText (juce::String (effectPercent (effort)) + "%", juce::Rectangle<float> (910.0f, 305.0f, 104.0f, 38.0f), juce::Justification::centred);
+    }
 
-    g.setColour (amberColour);
-    g.setFont (legacyFont (31.0f, juce::Font::bold));
-    g.drawText (juce::String (juce::roundToInt (percent)) + "%", juce::Rectangle<float> (910.0f, 305.0f, 104.0f, 38.0f), juce::Justification::centred);
-
-    g.setColour (creamColour.withAlpha (0.74f));
-    g.setFont (legacyFont (9.0f, juce::Font::plain));
-    g.drawFittedText ("MORE\nTHAN\nEXPECTED", { 924, 347, 76, 38 }, juce::Justification::centred, 3);
+    if (parts.fixed)
+    {
+        g.setColour (creamColour.withAlpha (0.74f));
+        g.setFont (legacyFont (9.0f, juce::Font::plain));
+        g.drawFittedText ("MORE\nTHAN\nEXPECTED", { 924, 347, 76, 38 }, juce::Justification::centred, 3);
+    }
 }
 
 void drawGrid (juce::Graphics& g, juce::Rectangle<float> area, int columns, float alpha)
@@ -177,15 +238,20 @@ void drawGrid (juce::Graphics& g, juce::Rectangle<float> area, int columns, floa
         g.fillRect ((int) area.getX() + 3, (int) (area.getY() + (float) j * area.getHeight() * 0.25f), (int) area.getWidth() - 6, 1);
 }
 
-void drawSpectrum (juce::Graphics& g, const std::array<std::atomic<float>, 32>& bands, const std::array<float, 32>& holds, float animPhase)
+void drawSpectrum (juce::Graphics& g, const std::array<float, 32>& bands, const std::array<float, 32>& holds, float animPhase, Parts parts)
 {
-    drawAnalyserBox (g, analyserArea);
+    if (parts.fixed)
+        drawAnalyserBox (g, analyserArea);
+
+    if (! parts.moving)
+        return;
 
     const auto glow = std::sin (animPhase * 0.73f) * 0.5f + 0.5f;
     fillWithGradient (g, colourAt (0xff18677e, 0.2f), { 76.0f, 522.0f }, colourAt (0xffe38539, 0.12f), { 546.0f, 644.0f },
                       { { (double) glow, colourAt (0xff58eecb, 0.1f) } });
     g.fillRoundedRectangle ({ 78.0f, 524.0f, 466.0f, 118.0f }, 4.0f);
 
+    // Over the moving glow, so it is drawn with it.
     drawGrid (g, analyserArea, 12, 0.38f);
 
     constexpr float base = 636.0f, fullHeight = 106.0f, spacing = 14.125f;
@@ -195,7 +261,7 @@ void drawSpectrum (juce::Graphics& g, const std::array<std::atomic<float>, 32>& 
 
     for (size_t i = 0; i < bands.size(); ++i)
     {
-        const auto v = juce::jlimit (0.0f, 1.0f, bands[i].load());
+        const auto v = juce::jlimit (0.0f, 1.0f, bands[i]);
         const auto h = juce::jlimit (0.0f, 1.0f, holds[i]);
         const auto x = 85.0f + spacing * (float) i;
         // The curve lifts quiet bands so that they still read.
@@ -238,15 +304,21 @@ void drawSpectrum (juce::Graphics& g, const std::array<std::atomic<float>, 32>& 
     g.fillRect (juce::Rectangle<float> (s - 12.0f, 525.0f, 24.0f, 116.0f));
 }
 
-void drawScope (juce::Graphics& g, const std::array<std::atomic<float>, 96>& left, const std::array<std::atomic<float>, 96>& right, float animPhase)
+void drawScope (juce::Graphics& g, const std::array<float, 96>& left, const std::array<float, 96>& right, float animPhase, Parts parts)
 {
-    drawAnalyserBox (g, scopeArea);
+    if (parts.fixed)
+    {
+        drawAnalyserBox (g, scopeArea);
 
-    fillWithGradient (g, colourAt (0xff1a5c76, 0.18f), { 1011.0f, 583.0f }, colourAt (0xffcd5c3b, 0.14f), { 1376.0f, 583.0f },
-                      { { 0.52, colourAt (0xff23a185, 0.12f) } });
-    g.fillRoundedRectangle ({ 1013.0f, 524.0f, 361.0f, 118.0f }, 4.0f);
+        fillWithGradient (g, colourAt (0xff1a5c76, 0.18f), { 1011.0f, 583.0f }, colourAt (0xffcd5c3b, 0.14f), { 1376.0f, 583.0f },
+                          { { 0.52, colourAt (0xff23a185, 0.12f) } });
+        g.fillRoundedRectangle ({ 1013.0f, 524.0f, 361.0f, 118.0f }, 4.0f);
 
-    drawGrid (g, scopeArea, 10, 0.35f);
+        drawGrid (g, scopeArea, 10, 0.35f);
+    }
+
+    if (! parts.moving)
+        return;
 
     const auto leftColour = scopeLeftColour, rightColour = scopeRightColour;
 
@@ -255,8 +327,8 @@ void drawScope (juce::Graphics& g, const std::array<std::atomic<float>, 96>& lef
     for (size_t i = 0; i < left.size(); ++i)
     {
         const auto x = scopePointX (i);
-        const auto yL = scopeCentre - juce::jlimit (-1.0f, 1.0f, left[i].load()) * scopeFullScale;
-        const auto yR = scopeCentre - juce::jlimit (-1.0f, 1.0f, right[i].load()) * scopeFullScale;
+        const auto yL = scopeCentre - juce::jlimit (-1.0f, 1.0f, left[i]) * scopeFullScale;
+        const auto yR = scopeCentre - juce::jlimit (-1.0f, 1.0f, right[i]) * scopeFullScale;
         const auto w = std::sin ((float) i * 0.08f + animPhase) * 1.2f + 2.2f;
 
         const auto first = i == 0;
@@ -276,112 +348,214 @@ void drawScope (juce::Graphics& g, const std::array<std::atomic<float>, 96>& lef
     strokeLine (g, middleLine, colourAt (0xffffe09e, 0.48f), 0.8f);
 }
 
-void drawSparkles (juce::Graphics& g, const std::array<std::atomic<float>, 96>& left, const std::array<std::atomic<float>, 96>& right)
+void drawSparkles (bool narrow, juce::Graphics& g, const std::array<float, 96>& left, const std::array<float, 96>& right)
 {
-    for (size_t i = 8; i < left.size(); i += 17)
+    for (size_t i = firstSparkle; i < left.size(); i += sparkleStep)
     {
-        const auto sample = left[i].load();
-        const auto m = juce::jmax (std::abs (juce::jlimit (-1.0f, 1.0f, sample)), std::abs (juce::jlimit (-1.0f, 1.0f, right[i].load())));
+        const auto sparkle = sparkleAt (left, right, i);
 
-        if (m <= 0.34f)
+        if (! sparkle.shown)
             continue;
 
-        const auto x = scopePointX (i);
-        // Only the lines are held inside the box; a sparkle flies with the signal.
-        const auto y = scopeCentre - scopeFullScale * sample;
-        const auto r = m * 2.3f + 1.0f; // at most largestSparkleRadius
-        const juce::Rectangle<float> spark (x - r, y - r, 2.0f * r, 2.0f * r);
-
-        drawWithin (g, spark, [&]
+        drawWithin (narrow, g, sparkle.area, [&]
                     {
-            g.setColour ((i % 2 == 0 ? scopeLeftColour : scopeRightColour).withAlpha (m * 0.45f + 0.2f));
-            g.fillEllipse (spark);
+            g.setColour ((i % 2 == 0 ? scopeLeftColour : scopeRightColour).withAlpha (sparkle.magnitude * 0.45f + 0.2f));
+            g.fillEllipse (sparkle.area);
             g.setColour (colourAt (0xffffe09e, 0.75f));
-            g.fillEllipse ({ x - 0.75f, y - 0.75f, 1.5f, 1.5f }); });
+            g.fillEllipse ({ sparkle.x - 0.75f, sparkle.y - 0.75f, 1.5f, 1.5f }); });
     }
 }
 } // namespace
 
 void QuillobrantineAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    if (! drawFaceFromCache)
+    {
+        paintFace (g, FaceParts::all);
+        return;
+    }
+
+    // The cache holds the face's pixels as the screen shows them, so it is
+    // copied without scaling: undoing the context's scale leaves only the
+    // whole-pixel shift of the area being repainted. Windows and hosts scale
+    // both axes alike; a snapshot at a fractional scale, whose axes differ by
+    // its rounding, comes out a fraction of a pixel apart from the face.
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    updateFaceCache (pixelScale);
+
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.addTransform (juce::AffineTransform::scale (1.0f / pixelScale));
+        g.setOpacity (1.0f);
+        g.drawImageAt (faceCache, 0, 0);
+    }
+
+    paintFace (g, FaceParts::movingOnly);
+}
+
+void QuillobrantineAudioProcessorEditor::updateFaceCache (float pixelScale)
+{
+    const auto width = (int) std::ceil ((float) getWidth() * pixelScale);
+    const auto height = (int) std::ceil ((float) getHeight() * pixelScale);
+
+    if (faceCache.isValid() && faceCache.getWidth() == width && faceCache.getHeight() == height
+        && juce::exactlyEqual (faceCacheScale, pixelScale))
+        return;
+
+    faceCache = juce::Image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true, juce::SoftwareImageType());
+    faceCacheScale = pixelScale;
+
+    juce::Graphics g (faceCache);
+    g.addTransform (juce::AffineTransform::scale (pixelScale));
+    paintFace (g, FaceParts::fixedOnly);
+}
+
+void QuillobrantineAudioProcessorEditor::paintFace (juce::Graphics& g, FaceParts which)
+{
+    const Parts parts { which != FaceParts::movingOnly, which != FaceParts::fixedOnly };
+    const auto narrow = narrowPaintClips;
+
     // Shows under everything if the skin failed to load.
-    g.fillAll (juce::Colour (0xff021010));
+    if (parts.fixed)
+        g.fillAll (juce::Colour (0xff021010));
 
     juce::Graphics::ScopedSaveState saved (g);
     g.addTransform (juce::AffineTransform::scale ((float) getWidth() / (float) designWidth,
                                                   (float) getHeight() / (float) designHeight));
 
-    if (skinImage.isValid() && g.clipRegionIntersects ({ 0, 0, designWidth, designHeight }))
-        g.drawImage (skinImage, 0, 0, designWidth, designHeight, 0, 0, skinImage.getWidth(), skinImage.getHeight());
+    if (parts.fixed)
+    {
+        if (skinImage.isValid() && g.clipRegionIntersects ({ 0, 0, designWidth, designHeight }))
+            g.drawImage (skinImage, 0, 0, designWidth, designHeight, 0, 0, skinImage.getWidth(), skinImage.getHeight());
 
-    drawPanel (g, { 438.0f, 18.0f, 598.0f, 42.0f }, 8.0f);
+        drawPanel (narrow, g, { 438.0f, 18.0f, 598.0f, 42.0f }, 8.0f);
 
-    // Row by row, left column then right, as the buttons read.
-    const juce::Rectangle<float> buttonPanels[] = {
-        { 72.0f, 226.0f, 145.0f, 64.0f },
-        { 224.0f, 226.0f, 146.0f, 64.0f },
-        { 72.0f, 293.0f, 145.0f, 64.0f },
-        { 224.0f, 293.0f, 146.0f, 64.0f },
-        { 72.0f, 359.0f, 145.0f, 64.0f },
-        { 224.0f, 359.0f, 146.0f, 64.0f },
-        { 1047.0f, 226.0f, 151.0f, 64.0f },
-        { 1200.0f, 226.0f, 142.0f, 64.0f },
-        { 1047.0f, 293.0f, 151.0f, 64.0f },
-        { 1200.0f, 293.0f, 142.0f, 64.0f },
-    };
+        // Row by row, left column then right, as the buttons read.
+        const juce::Rectangle<float> buttonPanels[] = {
+            { 72.0f, 226.0f, 145.0f, 64.0f },
+            { 224.0f, 226.0f, 146.0f, 64.0f },
+            { 72.0f, 293.0f, 145.0f, 64.0f },
+            { 224.0f, 293.0f, 146.0f, 64.0f },
+            { 72.0f, 359.0f, 145.0f, 64.0f },
+            { 224.0f, 359.0f, 146.0f, 64.0f },
+            { 1047.0f, 226.0f, 151.0f, 64.0f },
+            { 1200.0f, 226.0f, 142.0f, 64.0f },
+            { 1047.0f, 293.0f, 151.0f, 64.0f },
+            { 1200.0f, 293.0f, 142.0f, 64.0f },
+        };
 
-    for (const auto& panel : buttonPanels)
-        drawPanel (g, panel, 9.0f);
+        for (const auto& panel : buttonPanels)
+            drawPanel (narrow, g, panel, 9.0f);
 
-    for (const auto& row : { juce::Rectangle<float> (220.0f, 697.0f, 249.0f, 52.0f), juce::Rectangle<float> (666.0f, 697.0f, 250.0f, 52.0f), juce::Rectangle<float> (1143.0f, 697.0f, 248.0f, 52.0f) })
-        drawPanel (g, row, 8.0f);
+        for (const auto& row : { juce::Rectangle<float> (220.0f, 697.0f, 249.0f, 52.0f), juce::Rectangle<float> (666.0f, 697.0f, 250.0f, 52.0f), juce::Rectangle<float> (1143.0f, 697.0f, 248.0f, 52.0f) })
+            drawPanel (narrow, g, row, 8.0f);
+    }
 
-    drawWithin (g, effectBox, [&]
-                { drawEffectReadout (g, audioProcessor.apvts.getRawParameterValue (ParamIDs::effort)->load()); });
-    drawWithin (g, analyserDrawnArea, [&]
-                { drawSpectrum (g, audioProcessor.spectrumBands, spectrumHold, animPhase); });
-    drawWithin (g, scopeDrawnArea, [&]
-                { drawScope (g, audioProcessor.scopeLeft, audioProcessor.scopeRight, animPhase); });
-    drawSparkles (g, audioProcessor.scopeLeft, audioProcessor.scopeRight);
+    drawWithin (narrow, g, effectBox, [&]
+                { drawEffectReadout (g, shown.effort, parts); });
+    drawWithin (narrow, g, analyserDrawnArea, [&]
+                { drawSpectrum (g, shown.bands, shown.holds, animPhase, parts); });
+    drawWithin (narrow, g, scopeDrawnArea, [&]
+                { drawScope (g, shown.scopeLeft, shown.scopeRight, animPhase, parts); });
 
-    drawWithin (g, meterBox, [&]
+    if (parts.moving)
+        drawSparkles (narrow, g, shown.scopeLeft, shown.scopeRight);
+
+    drawWithin (narrow, g, meterBox, [&]
                 {
-        g.setColour (juce::Colour (0xff031e1e));
-        g.fillRoundedRectangle (meterBox, 6.0f);
-        drawLevelMeter (g, { 925.0f, 531.0f, 11.0f, 91.0f }, audioProcessor.outputLevelLeftDb.load(), "L");
-        drawLevelMeter (g, { 959.0f, 531.0f, 11.0f, 91.0f }, audioProcessor.outputLevelRightDb.load(), "R"); });
+        if (parts.fixed)
+        {
+            g.setColour (juce::Colour (0xff031e1e));
+            g.fillRoundedRectangle (meterBox, 6.0f);
+        }
+
+        // Each meter's back lies clear of the other meter's segments and label.
+        drawLevelMeter (g, { 925.0f, 531.0f, 11.0f, 91.0f }, shown.levelLeftDb, "L", parts);
+        drawLevelMeter (g, { 959.0f, 531.0f, 11.0f, 91.0f }, shown.levelRightDb, "R", parts); });
 }
 
 void QuillobrantineAudioProcessorEditor::paintOverChildren (juce::Graphics&)
 {
 }
 
-juce::RectangleList<int> QuillobrantineAudioProcessorEditor::animatedAreas() const
+void QuillobrantineAudioProcessorEditor::captureDisplayValues()
+{
+    for (size_t i = 0; i < shown.bands.size(); ++i)
+        shown.bands[i] = audioProcessor.spectrumBands[i].load();
+
+    for (size_t i = 0; i < shown.scopeLeft.size(); ++i)
+    {
+        shown.scopeLeft[i] = audioProcessor.scopeLeft[i].load();
+        shown.scopeRight[i] = audioProcessor.scopeRight[i].load();
+    }
+
+    shown.levelLeftDb = audioProcessor.outputLevelLeftDb.load();
+    shown.levelRightDb = audioProcessor.outputLevelRightDb.load();
+    shown.effort = audioProcessor.apvts.getRawParameterValue (ParamIDs::effort)->load();
+    shown.holds = spectrumHold;
+}
+
+void QuillobrantineAudioProcessorEditor::repaintChangedAreas (const DisplayValues& before)
 {
     const auto scale = juce::AffineTransform::scale ((float) getWidth() / (float) designWidth,
                                                      (float) getHeight() / (float) designHeight);
-    // One pixel more on every side for the anti-aliased edges.
-    const auto inPixels = [&scale] (juce::Rectangle<float> area)
-    { return area.transformedBy (scale).getSmallestIntegerContainer().expanded (1); };
+    const auto bounds = getLocalBounds();
 
-    juce::RectangleList<int> areas;
-    areas.add (inPixels (effectBox));
-    areas.add (inPixels (analyserDrawnArea));
-    areas.add (inPixels (scopeDrawnArea));
-    areas.add (inPixels (meterBox));
+    numRepaintedAreas = 0;
+    auto overflowed = false;
 
-    // A sparkle follows the unclamped signal and may stand anywhere up or
-    // down its column, so the whole column is redrawn. Where a column cuts
-    // through a control, JUCE may shade an edge pixel a level apart, as it
-    // does under any control that repaints itself.
-    for (size_t i = 8; i < audioProcessor.scopeLeft.size(); i += 17)
-        areas.add (inPixels ({ scopePointX (i) - largestSparkleRadius, 0.0f, 2.0f * largestSparkleRadius, (float) designHeight }));
+    const auto keep = [&] (juce::Rectangle<int> area)
+    {
+        if (numRepaintedAreas < repaintedAreas.size())
+            repaintedAreas[numRepaintedAreas++] = area;
+        else
+            overflowed = true;
+    };
 
-    return areas;
-}
+    // A control cut through by a repaint may shade an edge pixel a level or
+    // two apart from its whole self, so a control that an area touches is
+    // repainted whole.
+    const auto add = [&] (juce::Rectangle<float> area)
+    {
+        // One pixel more on every side for the anti-aliased edges.
+        const auto inPixels = area.transformedBy (scale).getSmallestIntegerContainer().expanded (1).getIntersection (bounds);
 
-void QuillobrantineAudioProcessorEditor::repaintAnimatedAreas()
-{
-    for (const auto& area : animatedAreas())
-        repaint (area);
+        if (inPixels.isEmpty())
+            return;
+
+        keep (inPixels);
+
+        for (auto* child : getChildren())
+            if (child->isVisible() && child->getBounds().intersects (inPixels))
+                keep (child->getBounds());
+    };
+
+    // The glow and the scanner move with the phase.
+    add (analyserDrawnArea);
+    add (scopeDrawnArea);
+
+    if (effectPercent (before.effort) != effectPercent (shown.effort))
+        add (effectBox);
+
+    if (litSegments (before.levelLeftDb) != litSegments (shown.levelLeftDb)
+        || litSegments (before.levelRightDb) != litSegments (shown.levelRightDb))
+        add (meterBox);
+
+    // Where each sparkle was and where it is now; far out of the window a
+    // loud sample may put it anywhere, or nowhere.
+    const juce::Rectangle<float> face (0.0f, 0.0f, (float) designWidth, (float) designHeight);
+
+    for (size_t i = firstSparkle; i < shown.scopeLeft.size(); i += sparkleStep)
+        for (const auto* values : { &before, static_cast<const DisplayValues*> (&shown) })
+            if (const auto sparkle = sparkleAt (values->scopeLeft, values->scopeRight, i); sparkle.shown && std::isfinite (sparkle.y))
+                add (sparkle.area.getIntersection (face));
+
+    if (overflowed)
+    {
+        numRepaintedAreas = 1;
+        repaintedAreas[0] = bounds;
+    }
+
+    for (size_t i = 0; i < numRepaintedAreas; ++i)
+        repaint (repaintedAreas[i]);
 }

@@ -32,9 +32,16 @@ void QuillobrantineAudioProcessorEditor::timerCallback()
         { microAmountValueLabel, ParamIDs::microAmount, false },
     };
 
-    for (const auto& readOut : readOuts)
+    // Only a changed value makes its text, so a tick in a still session allocates nothing.
+    for (size_t i = 0; i < std::size (readOuts); ++i)
     {
+        const auto& readOut = readOuts[i];
         const auto value = getRawValue (readOut.parameterID);
+
+        if (juce::exactlyEqual (value, readOutValues[i]))
+            continue;
+
+        readOutValues[i] = value;
         readOut.label.setText (readOut.decibels ? juce::String ((double) value, 1) + " dB" : percentText (value), juce::dontSendNotification);
     }
 
@@ -46,11 +53,16 @@ void QuillobrantineAudioProcessorEditor::timerCallback()
     if (animPhase > juce::MathConstants<float>::twoPi)
         animPhase -= juce::MathConstants<float>::twoPi;
 
+    const auto before = shown;
+    captureDisplayValues();
+
     // A hold jumps up to a louder band at once and falls back slowly.
     for (size_t band = 0; band < spectrumHold.size(); ++band)
-        spectrumHold[band] = juce::jmax (spectrumHold[band] * 0.965f - 0.002f, audioProcessor.spectrumBands[band].load());
+        spectrumHold[band] = juce::jmax (spectrumHold[band] * 0.965f - 0.002f, shown.bands[band]);
+
+    shown.holds = spectrumHold;
 
     // The controls repaint themselves when they change; a whole-window paint
-    // every tick would cost three times as much for the same picture.
-    repaintAnimatedAreas();
+    // every tick would cost several times as much for the same picture.
+    repaintChangedAreas (before);
 }

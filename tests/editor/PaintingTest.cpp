@@ -1,9 +1,11 @@
+#include "AllocationCounter.h"
 #include "EditorFixture.h"
 #include "Fonts.h"
 #include "Palette.h"
 #include "Rendering.h"
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -57,7 +59,51 @@ struct PaintFixture : public EditorFixture
         Access::animPhase (*editor) = 1.3f;
     }
 
-    juce::Image render() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
+    void feedSilence()
+    {
+        setBands (0.0f, 0.0f);
+        setScope (0.0f, 0.0f);
+        processor.outputLevelLeftDb = processor.outputLevelRightDb = -60.0f;
+    }
+
+    // Sparkles far outside the scope's box, over a panel, two focus buttons,
+    // the output knob, the micro loop's slider and its read-out.
+    void feedLoud()
+    {
+        feedLively();
+
+        const std::pair<size_t, float> sites[] = { { 8, 6.82f }, { 25, 6.66f }, { 42, -6.09f }, { 59, 5.29f }, { 76, -2.85f }, { 93, -2.81f } };
+
+        for (const auto& [site, sample] : sites)
+            processor.scopeLeft[site] = sample;
+    }
+
+    // A frame draws what the last tick took from the processor: take it now,
+    // without a tick's other work.
+    juce::Image render (float pixelScale = 1.0f)
+    {
+        Access::captureDisplayValues (*editor);
+
+        if (juce::exactlyEqual (pixelScale, 1.0f))
+            return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+
+        // As a window on a scaled display paints: one scale for both axes.
+        juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) editor->getWidth() * pixelScale),
+                           (int) std::ceil ((float) editor->getHeight() * pixelScale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (pixelScale));
+        editor->paintEntireComponent (g, true);
+        return image;
+    }
+
+    // Every part of the face drawn for this frame alone.
+    juce::Image renderUncached (float pixelScale = 1.0f)
+    {
+        Access::drawFaceFromCache (*editor) = false;
+        auto image = render (pixelScale);
+        Access::drawFaceFromCache (*editor) = true;
+        return image;
+    }
 };
 
 int difference (juce::Colour a, juce::Colour b)
@@ -399,58 +445,249 @@ TEST_F (PaintFixture, PaintingChangesNothingAndDrawsTheSameFrameTwice)
     EXPECT_EQ (processor.outputLevelLeftDb.load(), level);
 }
 
-// The EFFECT read-out, the analyser, the scope and the meters.
-std::vector<juce::Rectangle<int>> displayAreasInPixels (int width, int height)
+TEST_F (PaintFixture, NarrowedClipsLeaveEveryPixelOfTheWholeEditorAsItIs)
 {
-    const auto scale = juce::AffineTransform::scale ((float) width / 1448.0f, (float) height / 1051.0f);
-    std::vector<juce::Rectangle<int>> areas;
+    const std::pair<const char*, void (PaintFixture::*)()> inputs[] = { { "lively", &PaintFixture::feedLively }, { "loud", &PaintFixture::feedLoud } };
 
-    for (const auto& area : { juce::Rectangle<float> (910, 278, 104, 112), { 68, 518, 486, 130 }, { 1007, 518, 373, 130 }, { 915, 520, 71, 126 } })
-        areas.push_back (area.transformedBy (scale).getSmallestIntegerContainer());
+    for (const auto& [width, height] : { std::pair { 1448, 1051 }, std::pair { 900, 653 } })
+    {
+        editor->setSize (width, height);
 
-    return areas;
+        for (const auto& [name, feed] : inputs)
+        {
+            SCOPED_TRACE (juce::String (width) + " x " + juce::String (height) + ", " + name);
+            (this->*feed)();
+            setEffort (0.71f);
+
+            // Narrowed as a window draws it: over the cached face, itself drawn narrowed.
+            const auto narrowed = render();
+            Access::narrowPaintClips (*editor) = false;
+            const auto unclipped = renderUncached();
+            Access::narrowPaintClips (*editor) = true;
+
+            EXPECT_EQ (largestDifference (narrowed, unclipped, unclipped.getBounds()), 0);
+        }
+    }
 }
 
-TEST_F (PaintFixture, RepaintingOnlyTheAnimatedAreasGivesTheWholeNewFrame)
+// Both images ARGB, of the same size; read row by row, fast enough for whole frames.
+int differingPixels (const juce::Image& a, const juce::Image& b)
 {
+    if (a.getBounds() != b.getBounds() || a.getFormat() != juce::Image::ARGB || b.getFormat() != juce::Image::ARGB)
+    {
+        ADD_FAILURE() << "images to compare differ in size or format";
+        return -1;
+    }
+
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    int differing = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+    {
+        const auto* rowA = reinterpret_cast<const juce::uint32*> (da.getLinePointer (y));
+        const auto* rowB = reinterpret_cast<const juce::uint32*> (db.getLinePointer (y));
+
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += rowA[x] != rowB[x];
+    }
+
+    return differing;
+}
+
+TEST_F (PaintFixture, AFrameOverTheCachedFaceIsTheFrameDrawnWhole)
+{
+    const std::pair<const char*, void (PaintFixture::*)()> inputs[] = {
+        { "lively", &PaintFixture::feedLively },
+        { "silent", &PaintFixture::feedSilence },
+        { "loud", &PaintFixture::feedLoud },
+    };
+
+    for (const auto& [width, height] : { std::pair { 1448, 1051 }, std::pair { 900, 653 }, std::pair { 1000, 726 }, std::pair { 2172, 1577 } })
+    {
+        editor->setSize (width, height);
+
+        for (const auto& [name, feed] : inputs)
+        {
+            SCOPED_TRACE (juce::String (width) + " x " + juce::String (height) + ", " + name);
+            (this->*feed)();
+            setEffort (0.58f);
+            Access::animPhase (*editor) = 2.1f;
+
+            const auto cached = render();
+            ASSERT_EQ (Access::faceCache (*editor).getWidth(), width);
+            EXPECT_EQ (differingPixels (cached, renderUncached()), 0);
+        }
+    }
+
+    // A host's display scale: the cache follows the pixel scale, and back.
+    editor->setSize (1448, 1051);
+    feedLoud();
+
+    for (const auto pixelScale : { 1.25f, 1.5f, 2.0f, 1.0f })
+    {
+        SCOPED_TRACE (pixelScale);
+        const auto cached = render (pixelScale);
+        ASSERT_EQ (Access::faceCache (*editor).getWidth(), cached.getWidth());
+        EXPECT_EQ (differingPixels (cached, renderUncached (pixelScale)), 0);
+    }
+}
+
+TEST_F (PaintFixture, AfterEveryTickTheWindowHoldsTheWholeFrameOfItsValues)
+{
+    // Each step changes what a tick may see; the phase and holds move on every tick.
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        { "lively", [this]
+          { feedLively(); } },
+        { "sparkles far up, over the controls", [this]
+          { feedLoud(); } },
+        { "sparkles far down", [this]
+          {
+              for (size_t i = 8; i < 96; i += 17)
+                  processor.scopeLeft[i] = -processor.scopeLeft[i];
+          } },
+        { "sparkles gone", [this]
+          { setScope (0.2f, -0.1f); } },
+        { "a meter lights one more segment", [this]
+          { processor.outputLevelLeftDb = processor.outputLevelLeftDb + 3.5f; } },
+        { "the meters' levels move within their segments", [this]
+          {
+              processor.outputLevelLeftDb = processor.outputLevelLeftDb + 0.4f;
+              processor.outputLevelRightDb = processor.outputLevelRightDb - 0.4f;
+          } },
+        { "effort", [this]
+          { setEffort (0.83f); } },
+        { "bands fall, holds stay", [this]
+          { setBands (0.1f, 0.0f); } },
+        { "silence", [this]
+          { feedSilence(); } },
+        { "loud again", [this]
+          { feedLoud(); } },
+    };
+
     for (const auto& [width, height] : { std::pair { 1448, 1051 }, std::pair { 900, 653 }, std::pair { 2172, 1577 } })
     {
         SCOPED_TRACE (juce::String (width) + " x " + juce::String (height));
         editor->setSize (width, height);
-
-        // Sparkles far up their columns and the scanner at its right end...
+        setEffort (0.37f);
         feedLively();
-        setScope (5.0f, 0.2f);
-        Access::animPhase (*editor) = juce::MathConstants<float>::halfPi / 0.44f;
-        auto frame = render().createCopy();
+        Access::tick (*editor);
 
-        // ...then everything that a tick can change moves: sparkles far down,
-        // the scanner to its left end, bands, holds, levels and effort.
-        setScope (-7.0f, 0.9f);
-        setBands (0.8f, 0.95f);
-        processor.outputLevelLeftDb = 2.0f;
-        processor.outputLevelRightDb = -30.0f;
-        setEffort (0.93f);
-        Access::animPhase (*editor) = -juce::MathConstants<float>::halfPi / 0.44f;
+        // The window as it opens: drawn whole once.
+        auto window = render().createCopy();
+
+        for (const auto& [name, step] : steps)
+        {
+            SCOPED_TRACE (name);
+            const auto effortBefore = raw (ParamIDs::effort);
+            step();
+
+            for (int tick = 0; tick < 2; ++tick)
+            {
+                Access::tick (*editor);
+                auto areas = Access::repaintedAreas (*editor);
+
+                // The effort knob, which follows the parameter, repaints itself.
+                if (tick == 0 && ! juce::exactlyEqual (raw (ParamIDs::effort), effortBefore))
+                    areas.add (Access::effortKnob (*editor).getBounds());
+
+                {
+                    juce::Graphics g (window);
+                    g.reduceClipRegion (areas);
+                    editor->paintEntireComponent (g, true);
+                }
+
+                EXPECT_EQ (differingPixels (window, renderUncached()), 0) << "tick " << tick;
+            }
+        }
+    }
+}
+
+TEST_F (PaintFixture, OnceTheCacheIsMadeATickAllocatesNothingAndTheFramesKeepTheCache)
+{
+    const auto pixels = [] (const juce::Image& image)
+    { return juce::Image::BitmapData (image, juce::Image::BitmapData::readOnly).data; };
+
+    juce::Image window (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+    feedLoud();
+    Access::tick (*editor);
+    {
+        juce::Graphics g (window);
+        editor->paintEntireComponent (g, true);
+    }
+
+    const auto* cached = pixels (Access::faceCache (*editor));
+
+    for (int frame = 0; frame < 40; ++frame)
+    {
+        // Sparkles come and go, the meters light more segments; the
+        // parameters stay, so no read-out needs a new text.
+        frame % 3 == 0 ? feedLoud() : feedLively();
+        processor.outputLevelLeftDb = -40.0f + (float) frame;
 
         {
-            juce::Graphics g (frame);
-            // The effort knob, which follows the parameter, repaints itself.
-            auto areas = Access::animatedAreas (*editor);
-            areas.add (Access::effortKnob (*editor).getBounds());
-            g.reduceClipRegion (areas);
-            editor->paintEntireComponent (g, true);
+            const ScopedAllocationCounter counter;
+            Access::tick (*editor);
+            EXPECT_EQ (counter.getCount(), 0u) << "tick " << frame;
         }
 
-        const auto whole = render();
+        juce::Graphics g (window);
+        g.reduceClipRegion (Access::repaintedAreas (*editor));
+        editor->paintEntireComponent (g, true);
+    }
 
-        // The displays themselves come out exact; elsewhere a clip through a
-        // control's edge may shade a pixel a level or two apart, as JUCE's
-        // own partial repaints do.
-        for (const auto& area : displayAreasInPixels (width, height))
-            EXPECT_EQ (largestDifference (frame, whole, area), 0) << area.toString();
+    EXPECT_EQ (pixels (Access::faceCache (*editor)), cached);
 
-        EXPECT_LE (largestDifference (frame, whole, whole.getBounds()), 6);
+    // A new size makes a new cache.
+    editor->setSize (900, 653);
+    render();
+    EXPECT_EQ (Access::faceCache (*editor).getWidth(), 900);
+}
+
+TEST_F (PaintFixture, ATickRepaintsTheEffectAndTheMetersOnlyWhenTheyChange)
+{
+    const auto scale = [this] (juce::Rectangle<float> area)
+    {
+        return area.transformedBy (juce::AffineTransform::scale ((float) editor->getWidth() / 1448.0f, (float) editor->getHeight() / 1051.0f))
+            .getSmallestIntegerContainer();
+    };
+    const auto repaints = [this] (juce::Rectangle<int> area)
+    {
+        return Access::repaintedAreas (*editor).intersects (area);
+    };
+
+    for (const auto& [width, height] : { std::pair { 1448, 1051 }, std::pair { 900, 653 } })
+    {
+        SCOPED_TRACE (juce::String (width) + " x " + juce::String (height));
+        editor->setSize (width, height);
+        const auto effectText = scale ({ 930.0f, 310.0f, 64.0f, 28.0f });
+        const auto meters = scale ({ 925.0f, 560.0f, 45.0f, 40.0f });
+
+        setScope (0.0f, 0.0f);
+        setEffort (0.5f);
+        processor.outputLevelLeftDb = processor.outputLevelRightDb = -20.0f;
+        Access::tick (*editor);
+
+        // 100 + 240 x effort^1.35 rounds to 194 across this step.
+        // -20 and -20.5 dB both light 11 of the 18 segments.
+        setEffort (0.501f);
+        processor.outputLevelLeftDb = -20.5f;
+        Access::tick (*editor);
+        EXPECT_FALSE (repaints (effectText));
+        EXPECT_FALSE (repaints (meters));
+
+        setEffort (0.51f);
+        Access::tick (*editor);
+        EXPECT_TRUE (repaints (effectText));
+        EXPECT_FALSE (repaints (meters));
+
+        processor.outputLevelRightDb = -15.0f;
+        Access::tick (*editor);
+        EXPECT_FALSE (repaints (effectText));
+        EXPECT_TRUE (repaints (meters));
+
+        // Without sparkles nothing above or below the displays is repainted.
+        EXPECT_FALSE (Access::repaintedAreas (*editor).intersects (scale ({ 0.0f, 0.0f, 1448.0f, 270.0f })));
+        EXPECT_FALSE (Access::repaintedAreas (*editor).intersects (scale ({ 0.0f, 660.0f, 1448.0f, 391.0f })));
     }
 }
 

@@ -118,7 +118,19 @@ struct QuillobrantineTestAccess
     static juce::ComboBox& presetBox (E& e) { return e.presetBox; }
     static float& animPhase (E& e) { return e.animPhase; }
     static std::array<float, 32>& spectrumHold (E& e) { return e.spectrumHold; }
-    static juce::RectangleList<int> animatedAreas (const E& e) { return e.animatedAreas(); }
+    static bool& narrowPaintClips (E& e) { return e.narrowPaintClips; }
+    static bool& drawFaceFromCache (E& e) { return e.drawFaceFromCache; }
+    static const juce::Image& faceCache (const E& e) { return e.faceCache; }
+    static void captureDisplayValues (E& e) { e.captureDisplayValues(); }
+    static juce::RectangleList<int> repaintedAreas (const E& e)
+    {
+        juce::RectangleList<int> areas;
+
+        for (size_t i = 0; i < e.numRepaintedAreas; ++i)
+            areas.add (e.repaintedAreas[i]);
+
+        return areas;
+    }
 
     // The editor's parameter access, its A/B pair and its tick.
     static void setParameterDenormalised (E& e, const char* id, float v) { e.setParameterDenormalised (id, v); }

@@ -7,20 +7,27 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
-#include <tuple>
 #include <vector>
 
-// Time to render one frame of the editor's 33 ms repaint with JUCE's software
-// renderer, children included: the whole editor, and only the areas that the
-// displays change from frame to frame (clipped as a window's repaint of those
-// areas clips). The displays are fed lively values that change every frame.
-// The machine is shared: the cases run interleaved in short rounds and each
-// keeps its fastest round.
+// Time to draw one frame of the editor's 33 ms tick with JUCE's software
+// renderer, children included. Every frame runs the real tick, so the phase
+// and the holds move, then paints what a window would repaint for it:
+//   every part: under the earlier tick's areas (every display and six
+//               full-height sparkle columns), every part drawn every frame;
+//   cached face: under the areas the tick repaints, the moving parts drawn
+//               over a copy of the cached face.
+// Each is printed as a multiple of the first, for lively, silent and loud
+// display values. The machine is shared: the cases run interleaved in short
+// rounds and each keeps its fastest round.
 //   quillobrantine_paint_benchmark [rounds]
 namespace
 {
-void feedDisplays (QuillobrantineAudioProcessor& processor, int frame)
+using Access = QuillobrantineTestAccess;
+using Editor = QuillobrantineAudioProcessorEditor;
+
+void feedLively (QuillobrantineAudioProcessor& processor, int frame)
 {
     const auto t = (float) frame * 0.07f;
 
@@ -37,27 +44,79 @@ void feedDisplays (QuillobrantineAudioProcessor& processor, int frame)
     processor.outputLevelRightDb = -9.0f + 8.0f * std::cos (t);
 }
 
+void feedSilence (QuillobrantineAudioProcessor& processor, int)
+{
+    for (auto& band : processor.spectrumBands)
+        band = 0.0f;
+
+    for (size_t i = 0; i < processor.scopeLeft.size(); ++i)
+        processor.scopeLeft[i] = processor.scopeRight[i] = 0.0f;
+
+    processor.outputLevelLeftDb = processor.outputLevelRightDb = -60.0f;
+}
+
+// Sparkles flying far up and down their columns, over the controls.
+void feedLoud (QuillobrantineAudioProcessor& processor, int frame)
+{
+    feedLively (processor, frame);
+    const auto t = (float) frame * 0.07f;
+
+    for (size_t i = 0; i < processor.scopeLeft.size(); ++i)
+        processor.scopeLeft[i] = 7.0f * std::sin ((float) i * 0.21f + t);
+
+    processor.outputLevelLeftDb = 1.0f + 2.0f * std::sin (t);
+}
+
+// The earlier tick's areas: every display, and every sparkle's column from
+// the top of the window to the bottom.
+juce::RectangleList<int> earlierAreas (const Editor& editor)
+{
+    const auto scale = juce::AffineTransform::scale ((float) editor.getWidth() / (float) Editor::designWidth,
+                                                     (float) editor.getHeight() / (float) Editor::designHeight);
+    const auto inPixels = [&scale] (juce::Rectangle<float> area)
+    { return area.transformedBy (scale).getSmallestIntegerContainer().expanded (1); };
+
+    juce::RectangleList<int> areas;
+
+    for (const auto& area : { juce::Rectangle<float> (910.0f, 278.0f, 104.0f, 112.0f), { 68.0f, 518.0f, 486.0f, 130.0f }, { 1007.0f, 518.0f, 373.0f, 130.0f }, { 915.0f, 520.0f, 71.0f, 126.0f } })
+        areas.add (inPixels (area));
+
+    constexpr float largestSparkleRadius = 1.0f * 2.3f + 1.0f;
+
+    for (int i = 8; i < 96; i += 17)
+    {
+        const auto x = 1015.0f + (float) i * (357.0f / 95.0f);
+        areas.add (inPixels ({ x - largestSparkleRadius, 0.0f, 2.0f * largestSparkleRadius, (float) Editor::designHeight }));
+    }
+
+    return areas;
+}
+
 struct Case
 {
     juce::String name;
-    QuillobrantineAudioProcessorEditor* editor;
+    Editor* editor;
+    std::function<void (QuillobrantineAudioProcessor&, int)> feed;
+    bool fromCache;
     juce::Image image;
-    juce::RectangleList<int> clip;
     double fastestMs = 1.0e9;
 };
 
 double timeRound (Case& c, QuillobrantineAudioProcessor& processor, int& frame, double seconds)
 {
     using Clock = std::chrono::steady_clock;
+    Access::drawFaceFromCache (*c.editor) = c.fromCache;
     const auto start = Clock::now();
     int frames = 0;
     double elapsed = 0.0;
 
     do
     {
-        feedDisplays (processor, frame++);
+        c.feed (processor, frame++);
+        Access::tick (*c.editor);
+
         juce::Graphics g (c.image);
-        g.reduceClipRegion (c.clip);
+        g.reduceClipRegion (c.fromCache ? Access::repaintedAreas (*c.editor) : earlierAreas (*c.editor));
         c.editor->paintEntireComponent (g, true);
         ++frames;
         elapsed = std::chrono::duration<double> (Clock::now() - start).count();
@@ -69,22 +128,37 @@ double timeRound (Case& c, QuillobrantineAudioProcessor& processor, int& frame, 
 
 int main (int argc, char** argv)
 {
-    const auto rounds = argc > 1 ? std::max (1, std::atoi (argv[1])) : 40;
+    const auto rounds = argc > 1 ? std::max (1, std::atoi (argv[1])) : 25;
     const juce::ScopedJuceInitialiser_GUI juce;
 
     QuillobrantineAudioProcessor processor;
-    std::vector<std::unique_ptr<QuillobrantineAudioProcessorEditor>> editors;
+    std::vector<std::unique_ptr<Editor>> editors;
     std::vector<Case> cases;
 
-    for (const auto& [width, height] : { std::pair { 1448, 1051 }, std::pair { 2172, 1577 } })
-    {
-        auto& editor = *editors.emplace_back (std::make_unique<QuillobrantineAudioProcessorEditor> (processor));
-        editor.setSize (width, height);
-        const auto size = juce::String (width) + " x " + juce::String (height);
-        const juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    const std::pair<const char*, std::function<void (QuillobrantineAudioProcessor&, int)>> inputs[] = {
+        { "lively", feedLively }, { "silent", feedSilence }, { "loud", feedLoud }
+    };
 
-        cases.push_back ({ "whole editor, " + size, &editor, image, editor.getLocalBounds() });
-        cases.push_back ({ "animated areas, " + size, &editor, image, QuillobrantineTestAccess::animatedAreas (editor) });
+    for (const auto& [width, height] : { std::pair { 1448, 1051 }, std::pair { 900, 653 } })
+    {
+        for (const auto& [input, feed] : inputs)
+        {
+            auto& editor = *editors.emplace_back (std::make_unique<Editor> (processor));
+            editor.setSize (width, height);
+            const auto name = juce::String (width) + " x " + juce::String (height) + ", " + input;
+
+            for (const auto fromCache : { false, true })
+            {
+                const juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+                // A whole frame first, as a window shows one when it opens.
+                Access::drawFaceFromCache (editor) = fromCache;
+                {
+                    juce::Graphics g (image);
+                    editor.paintEntireComponent (g, true);
+                }
+                cases.push_back ({ name, &editor, feed, fromCache, image });
+            }
+        }
     }
 
     int frame = 0;
@@ -93,11 +167,16 @@ int main (int argc, char** argv)
         for (auto& c : cases)
             c.fastestMs = std::min (c.fastestMs, timeRound (c, processor, frame, 0.25));
 
-    std::printf ("Software renderer, fastest of %d rounds:\n", rounds);
+    std::printf ("Software renderer, fastest of %d rounds, per frame:\n", rounds);
+    std::printf ("  %-24s %14s %14s %9s\n", "", "every part", "cached face", "multiple");
 
-    for (const auto& c : cases)
-        std::printf ("  %-32s %7.2f ms per frame (%5.1f %% of one core at 30 frames a second)\n",
-                     c.name.toRawUTF8(), c.fastestMs, c.fastestMs * 30.0 / 10.0);
+    for (size_t i = 0; i + 1 < cases.size(); i += 2)
+    {
+        const auto& whole = cases[i];
+        const auto& cached = cases[i + 1];
+        std::printf ("  %-24s %11.3f ms %11.3f ms %9.2f\n", whole.name.toRawUTF8(), whole.fastestMs, cached.fastestMs,
+                     cached.fastestMs / whole.fastestMs);
+    }
 
     return 0;
 }
