@@ -8,6 +8,10 @@ QuillobrantineAudioProcessor::QuillobrantineAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , apvts (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
+    // Each parameter holds its default now, which the chain falls back on
+    // until it reads a finite value.
+    for (auto* parameter : getParameters())
+        lastFiniteValues.push_back (apvts.getRawParameterValue (dynamic_cast<juce::HostedAudioProcessorParameter&> (*parameter).getParameterID())->load());
 }
 
 QuillobrantineAudioProcessor::~QuillobrantineAudioProcessor() = default;
