@@ -335,8 +335,8 @@ void QuillobrantineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     {
         // channelLevelDb of both channels, measured in one pass.
         const auto levels = rmsLevels<2> ({ buffer.getReadPointer (0), buffer.getReadPointer (1) }, numSamples);
-        outputLevelLeftDb.store (juce::Decibels::gainToDecibels (levels[0], -60.0f));
-        outputLevelRightDb.store (juce::Decibels::gainToDecibels (levels[1], -60.0f));
+        outputLevelLeftDb.store (meterLevelDb (levels[0]));
+        outputLevelRightDb.store (meterLevelDb (levels[1]));
     }
     else
     {

@@ -197,6 +197,7 @@ private:
 
     // Analysis feed.
     static float channelLevelDb (const juce::AudioBuffer<float>& buffer, int channel) noexcept;
+    static float meterLevelDb (float rmsLevel) noexcept;
     static int spectrumBandBin (int band) noexcept;
     void updateDisplayFeed (const juce::AudioBuffer<float>& buffer) noexcept;
 

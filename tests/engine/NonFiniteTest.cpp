@@ -157,6 +157,41 @@ TEST (NonFinite, InputSamplesAreSilenceToTheWholeChain)
     }
 }
 
+// Finite samples near the float's limit play as they always did, and the
+// displays' sums over them neither overflow to infinity nor keep a NaN.
+TEST (NonFinite, HugeSamplesGiveTheDisplaysNoBadValue)
+{
+    const Setting warm { "Warm", CharacterIndex::warm, false };
+
+    for (const auto huge : { 1.0e30f, 3.0e38f, -3.0e38f })
+    {
+        SCOPED_TRACE (huge);
+        Twins twins (warm);
+        signals::setParameter (twins.subject, ParamIDs::mix, 0.3f);
+        twins.subject.prepareToPlay (sampleRate, blockSize);
+
+        // Enough blocks for the spectrum's refresh, which comes every fourth.
+        for (int block = 0; block < 4; ++block)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    twins.subjectBuffer.setSample (channel, i, huge);
+
+            signals::process (twins.subject, twins.subjectBuffer);
+            EXPECT_TRUE (displaysAreFinite (twins.subject)) << "block " << block;
+        }
+
+        for (int block = 0; block < 8; ++block)
+        {
+            signals::fillNoise (twins.subjectBuffer, twins.noise, 0.5f);
+            signals::process (twins.subject, twins.subjectBuffer);
+        }
+
+        EXPECT_TRUE (displaysAreFinite (twins.subject)) << "after";
+        EXPECT_TRUE (signals::allFinite (twins.subjectBuffer));
+    }
+}
+
 // A raw value that is not finite, however it got there, is never read: the
 // chain goes on with the parameter's last finite value, as if it had held.
 // NaN is the one such value a parameter can hold (a normalised infinity is
