@@ -6,14 +6,24 @@ float QuillobrantineAudioProcessor::rawValue (const char* parameterId) noexcept
 {
     // A host may hand a parameter NaN or an infinity. Passed on, it would stay
     // in the smoothed values and the feedback paths for good; the chain keeps
-    // the last finite value the parameter held instead.
-    auto& lastFinite = lastFiniteValues[(size_t) apvts.getParameter (parameterId)->getParameterIndex()];
-    const auto value = apvts.getRawParameterValue (parameterId)->load();
+    // the last finite value the parameter held instead. Its entry is found by
+    // the raw value's address: a second lookup by name would cost as much as
+    // the first, 15 times per block.
+    const auto* raw = apvts.getRawParameterValue (parameterId);
 
-    if (std::isfinite (value))
-        lastFinite = value;
+    for (auto& lastFinite : lastFiniteValues)
+    {
+        if (lastFinite.raw == raw)
+        {
+            if (const auto value = raw->load(); std::isfinite (value))
+                lastFinite.value = value;
 
-    return lastFinite;
+            return lastFinite.value;
+        }
+    }
+
+    jassertfalse; // every parameter has its entry
+    return 0.0f;
 }
 
 void QuillobrantineAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)

@@ -11,7 +11,10 @@ QuillobrantineAudioProcessor::QuillobrantineAudioProcessor()
     // Each parameter holds its default now, which the chain falls back on
     // until it reads a finite value.
     for (auto* parameter : getParameters())
-        lastFiniteValues.push_back (apvts.getRawParameterValue (dynamic_cast<juce::HostedAudioProcessorParameter&> (*parameter).getParameterID())->load());
+    {
+        const auto* raw = apvts.getRawParameterValue (dynamic_cast<juce::HostedAudioProcessorParameter&> (*parameter).getParameterID());
+        lastFiniteValues.push_back ({ raw, raw->load() });
+    }
 }
 
 QuillobrantineAudioProcessor::~QuillobrantineAudioProcessor() = default;

@@ -282,8 +282,14 @@ private:
     // match. Sized in prepareToPlay so that the audio thread never allocates.
     juce::AudioBuffer<float> dryBuffer;
 
-    // Each parameter's last finite value, by parameter index (see rawValue).
-    std::vector<float> lastFiniteValues;
+    // Each parameter's last finite value, beside the raw value it was read from (see rawValue).
+    struct LastFiniteValue
+    {
+        const std::atomic<float>* raw;
+        float value;
+    };
+
+    std::vector<LastFiniteValue> lastFiniteValues;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillobrantineAudioProcessor)
 };
