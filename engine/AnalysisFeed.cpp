@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -126,7 +127,17 @@ float QuillobrantineAudioProcessor::channelLevelDb (const juce::AudioBuffer<floa
     if (channel >= buffer.getNumChannels())
         return -60.0f;
 
-    return juce::Decibels::gainToDecibels (buffer.getRMSLevel (channel, 0, buffer.getNumSamples()), -60.0f);
+    return meterLevelDb (buffer.getRMSLevel (channel, 0, buffer.getNumSamples()));
+}
+
+float QuillobrantineAudioProcessor::meterLevelDb (float rmsLevel) noexcept
+{
+    // The level's float squares overflow for samples beyond about 1e19; such a
+    // level reads as the largest a float can have instead of infinity.
+    if (! std::isfinite (rmsLevel))
+        rmsLevel = std::numeric_limits<float>::max();
+
+    return juce::Decibels::gainToDecibels (rmsLevel, -60.0f);
 }
 
 void QuillobrantineAudioProcessor::updateDisplayFeed (const juce::AudioBuffer<float>& buffer) noexcept
@@ -170,7 +181,9 @@ void QuillobrantineAudioProcessor::updateDisplayFeed (const juce::AudioBuffer<fl
     for (int band = 0; band < numBands; ++band)
     {
         const auto magnitude = std::sqrt (real[(size_t) band] * real[(size_t) band] + imaginary[(size_t) band] * imaginary[(size_t) band]);
-        const auto value = juce::jlimit (0.0f, 1.0f, (float) (magnitude / 9.0));
+        // Samples near the float's limit overflow the frame and can leave a
+        // NaN here, which the smoothing would keep for good: a full band.
+        const auto value = std::isfinite (magnitude) ? juce::jlimit (0.0f, 1.0f, (float) (magnitude / 9.0)) : 1.0f;
         auto& stored = spectrumBands[(size_t) band];
         stored.store (value * 0.28f + stored.load (std::memory_order_relaxed) * 0.72f, std::memory_order_relaxed);
     }

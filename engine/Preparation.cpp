@@ -2,9 +2,28 @@
 
 #include <cmath>
 
-float QuillobrantineAudioProcessor::rawValue (const char* parameterId) const noexcept
+float QuillobrantineAudioProcessor::rawValue (const char* parameterId) noexcept
 {
-    return apvts.getRawParameterValue (parameterId)->load();
+    // A host may hand a parameter NaN or an infinity. Passed on, it would stay
+    // in the smoothed values and the feedback paths for good; the chain keeps
+    // the last finite value the parameter held instead. Its entry is found by
+    // the raw value's address: a second lookup by name would cost as much as
+    // the first, 15 times per block.
+    const auto* raw = apvts.getRawParameterValue (parameterId);
+
+    for (auto& lastFinite : lastFiniteValues)
+    {
+        if (lastFinite.raw == raw)
+        {
+            if (const auto value = raw->load(); std::isfinite (value))
+                lastFinite.value = value;
+
+            return lastFinite.value;
+        }
+    }
+
+    jassertfalse; // every parameter has its entry
+    return 0.0f;
 }
 
 void QuillobrantineAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -18,6 +37,18 @@ void QuillobrantineAudioProcessor::prepareToPlay (double sampleRate, int maximum
     compressor.prepare (spec);
     chorus.prepare (spec);
 
+    const auto twoSeconds = (int) std::ceil (2.0 * sampleRate);
+    echoBuffer.setSize (2, std::max (twoSeconds, 1));
+    historyBuffer.setSize (2, std::max (twoSeconds, 4096));
+
+    // Room for the dry copy of the largest block, so processBlock never allocates.
+    dryBuffer.setSize (2, std::max (maximumExpectedSamplesPerBlock, 1));
+
+    resetDspState();
+}
+
+void QuillobrantineAudioProcessor::resetDspState() noexcept
+{
     lowPassLeft.reset();
     lowPassRight.reset();
     highPassLeft.reset();
@@ -60,7 +91,9 @@ void QuillobrantineAudioProcessor::prepareToPlay (double sampleRate, int maximum
 
     compressor.reset();
     chorus.reset();
-    reverb.setSampleRate (sampleRate);
+    // At the rate it was prepared for, the reverb keeps its buffers (nothing is
+    // allocated) and only snaps its smoothed settings.
+    reverb.setSampleRate (currentSampleRate);
     reverb.reset();
 
     lowPassLeft.reset();
@@ -73,13 +106,9 @@ void QuillobrantineAudioProcessor::prepareToPlay (double sampleRate, int maximum
     compressor.setAttack (18.0f);
     compressor.setRelease (130.0f);
 
-    const auto twoSeconds = (int) std::ceil (2.0 * sampleRate);
-
-    echoBuffer.setSize (2, std::max (twoSeconds, 1));
     echoBuffer.clear();
     echoWritePos = 0;
 
-    historyBuffer.setSize (2, std::max (twoSeconds, 4096));
     historyBuffer.clear();
 
     historyWritePos = 0;
@@ -152,8 +181,5 @@ void QuillobrantineAudioProcessor::prepareToPlay (double sampleRate, int maximum
     fadeRemaining = 0;
     fadeFrom.fill (0.0f);
     lastOutput.fill (0.0f);
-    fadeLength = declickLength (sampleRate);
-
-    // Room for the dry copy of the largest block, so processBlock never allocates.
-    dryBuffer.setSize (2, std::max (maximumExpectedSamplesPerBlock, 1));
+    fadeLength = declickLength (currentSampleRate);
 }

@@ -1,6 +1,7 @@
 #include "Processor.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -30,6 +31,30 @@ std::array<float, N> rmsLevels (const std::array<const float*, N>& channels, int
             levels[c] = (float) std::sqrt (sums[c] / numSamples);
 
     return levels;
+}
+
+// A NaN or an infinity from upstream would reach every feedback path and stay
+// there; it becomes silence. Finite samples keep their bits.
+void silenceNonFinite (float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = std::abs (samples[i]) <= std::numeric_limits<float>::max() ? samples[i] : 0.0f;
+}
+
+bool allFinite (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    auto nonFinite = 0;
+
+    // No early exit: as a plain count over the block the loop runs in lanes.
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        const auto* samples = buffer.getReadPointer (channel);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            nonFinite += std::abs (samples[i]) <= std::numeric_limits<float>::max() ? 0 : 1;
+    }
+
+    return nonFinite == 0;
 }
 
 // measureRms's mean over the channels, from their levels.
@@ -155,6 +180,9 @@ void QuillobrantineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
         if (const auto position = hostPlayHead->getPosition())
             if (const auto bpm = position->getBpm())
                 hostBpm = juce::jlimit (30.0, 300.0, *bpm);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        silenceNonFinite (buffer.getWritePointer (channel), numSamples);
 
     dryBuffer.makeCopyOf (buffer, true);
 
@@ -291,6 +319,14 @@ void QuillobrantineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
         fadeRemaining -= count;
     }
 
+    // A stage's feedback gone bad would never recover by itself: the chain
+    // starts afresh, as after a new preparation, and this block is silent.
+    if (! allFinite (buffer))
+    {
+        resetDspState();
+        buffer.clear();
+    }
+
     if (numSamples > 0)
         for (int channel = 0; channel < std::min (numChannels, 2); ++channel)
             lastOutput[(size_t) channel] = buffer.getSample (channel, numSamples - 1);
@@ -299,8 +335,8 @@ void QuillobrantineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     {
         // channelLevelDb of both channels, measured in one pass.
         const auto levels = rmsLevels<2> ({ buffer.getReadPointer (0), buffer.getReadPointer (1) }, numSamples);
-        outputLevelLeftDb.store (juce::Decibels::gainToDecibels (levels[0], -60.0f));
-        outputLevelRightDb.store (juce::Decibels::gainToDecibels (levels[1], -60.0f));
+        outputLevelLeftDb.store (meterLevelDb (levels[0]));
+        outputLevelRightDb.store (meterLevelDb (levels[1]));
     }
     else
     {

@@ -8,6 +8,13 @@ QuillobrantineAudioProcessor::QuillobrantineAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , apvts (*this, nullptr, ParamIDs::treeType, createParameterLayout())
 {
+    // Each parameter holds its default now, which the chain falls back on
+    // until it reads a finite value.
+    for (auto* parameter : getParameters())
+    {
+        const auto* raw = apvts.getRawParameterValue (dynamic_cast<juce::HostedAudioProcessorParameter&> (*parameter).getParameterID());
+        lastFiniteValues.push_back ({ raw, raw->load() });
+    }
 }
 
 QuillobrantineAudioProcessor::~QuillobrantineAudioProcessor() = default;

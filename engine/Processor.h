@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <vector>
 
 #include "ParameterIds.h"
 
@@ -65,7 +66,11 @@ private:
     static void midSideWidth (juce::AudioBuffer<float>& buffer, float width) noexcept;
     void focusTilt (juce::AudioBuffer<float>& buffer, int focus, float effort) noexcept;
 
-    float rawValue (const char* parameterId) const noexcept;
+    float rawValue (const char* parameterId) noexcept;
+
+    // What prepareToPlay resets, without its allocations, so the audio thread
+    // can start the chain afresh.
+    void resetDspState() noexcept;
 
     // Character stage.
     struct CharacterRamps
@@ -192,6 +197,7 @@ private:
 
     // Analysis feed.
     static float channelLevelDb (const juce::AudioBuffer<float>& buffer, int channel) noexcept;
+    static float meterLevelDb (float rmsLevel) noexcept;
     static int spectrumBandBin (int band) noexcept;
     void updateDisplayFeed (const juce::AudioBuffer<float>& buffer) noexcept;
 
@@ -275,6 +281,15 @@ private:
     // The unprocessed input of the current block, for the mix and the gain
     // match. Sized in prepareToPlay so that the audio thread never allocates.
     juce::AudioBuffer<float> dryBuffer;
+
+    // Each parameter's last finite value, beside the raw value it was read from (see rawValue).
+    struct LastFiniteValue
+    {
+        const std::atomic<float>* raw;
+        float value;
+    };
+
+    std::vector<LastFiniteValue> lastFiniteValues;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillobrantineAudioProcessor)
 };
