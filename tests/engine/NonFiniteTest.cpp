@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "AllocationCounter.h"
+#include "NonFiniteValues.h"
 #include "Processor.h"
 #include "Signals.h"
 #include "TestAccess.h"
-
-#include <limits>
 
 // NaN and infinities from upstream or from a host: none may stay in the chain.
 // Each case runs a processor beside a twin that is alike in everything, its
@@ -16,16 +15,7 @@ using Access = QuillobrantineTestAccess;
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
-constexpr auto infinity = std::numeric_limits<float>::infinity();
-
-struct BadValue
-{
-    const char* name;
-    float value;
-};
-
-const BadValue badValues[] = { { "NaN", nan }, { "+inf", infinity }, { "-inf", -infinity } };
+using nonfinite::badValues, nonfinite::infinity, nonfinite::nan;
 
 struct Setting
 {

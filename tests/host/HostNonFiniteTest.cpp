@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HostedPlugin.h"
-
-#include <limits>
+#include "NonFiniteValues.h"
 
 // A host having a bad day: NaN and infinite samples from the plug-in before
 // this one, NaN and infinite parameter values from a host's automation. After
@@ -12,16 +11,7 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int blocksPerSecond = 94;
-constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
-constexpr auto infinity = std::numeric_limits<float>::infinity();
-
-struct BadValue
-{
-    const char* name;
-    float value;
-};
-
-const BadValue badValues[] = { { "NaN", nan }, { "+inf", infinity }, { "-inf", -infinity } };
+using nonfinite::badValues;
 
 class Session
 {
