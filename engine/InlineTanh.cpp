@@ -22,6 +22,7 @@ namespace
 // with the same IEEE rounding as the scalar code.
 using Float8 = float __attribute__ ((vector_size (32)));
 using Int8 = std::int32_t __attribute__ ((vector_size (32)));
+using UInt8 = std::uint32_t __attribute__ ((vector_size (32)));
 
 #define QB_LANES_INLINE inline __attribute__ ((always_inline))
 
@@ -45,7 +46,13 @@ QB_LANES_INLINE Float8 expm1ForTanh (const Float8& a) noexcept
     const auto nearLn2 = hx < 0x3f851592; // |a| < 1.5 ln 2
     const auto unchanged = hx < 0x33000000; // |a| < 2^-25
 
-    const auto roundedK = __builtin_convertvector(1.4426950216e+00f * a + (negative ? splat (-0.5f) : splat (0.5f)), Int8);
+    // The lanes that keep this k have |a| < 44, so k stays within +-64 there;
+    // the clamp only keeps the thrown-away lanes (huge, infinite or NaN
+    // arguments: both comparisons fail for NaN) in the int's range.
+    auto kBeforeRounding = 1.4426950216e+00f * a + (negative ? splat (-0.5f) : splat (0.5f));
+    kBeforeRounding = kBeforeRounding > -200.0f ? kBeforeRounding : splat (-200.0f);
+    kBeforeRounding = kBeforeRounding < 200.0f ? kBeforeRounding : splat (200.0f);
+    const auto roundedK = __builtin_convertvector(kBeforeRounding, Int8);
     const auto kf = __builtin_convertvector(roundedK, Float8);
     const auto k = reduced ? (nearLn2 ? (negative ? splat (-1) : splat (1)) : roundedK) : splat (0);
 
@@ -65,11 +72,15 @@ QB_LANES_INLINE Float8 expm1ForTanh (const Float8& a) noexcept
     const auto whenMinusOne = 0.5f * (x - e2) - 0.5f;
     const auto whenOne = x < -0.25f ? -2.0f * (e2 - (x + 0.5f)) : one + 2.0f * (x - e2);
 
-    const auto exponent = k << 23;
-    const auto twoToMinusK = (Float8) ((0x7f - k) << 23);
-    const auto whenFar = (Float8) ((Int8) (one - (e2 - x)) + exponent) - one;
-    const auto whenSmallK = (Float8) ((Int8) ((one - twoToMinusK) - (e2 - x)) + exponent);
-    const auto whenLargeK = (Float8) ((Int8) ((x - (e2 + twoToMinusK)) + one) + exponent);
+    // Bit tricks on the exponent in unsigned lanes: the lanes whose result is
+    // thrown away shift and add out of a signed int's range, and unsigned
+    // arithmetic wraps there to the same bits the kept lanes get anyway.
+    const auto uk = (UInt8) k;
+    const auto exponent = uk << 23;
+    const auto twoToMinusK = (Float8) ((0x7fu - uk) << 23);
+    const auto whenFar = (Float8) ((UInt8) (one - (e2 - x)) + exponent) - one;
+    const auto whenSmallK = (Float8) ((UInt8) ((one - twoToMinusK) - (e2 - x)) + exponent);
+    const auto whenLargeK = (Float8) ((UInt8) ((x - (e2 + twoToMinusK)) + one) + exponent);
 
     auto result = k < 23 ? whenSmallK : whenLargeK;
     result = ((k <= -2) | (k > 56)) ? whenFar : result;
