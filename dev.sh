@@ -2,6 +2,8 @@
 # Set-up, build and run for a fresh Debian 12 machine.
 #   ./dev.sh run    install what is missing, build, start the standalone program
 #   ./dev.sh test   install what is missing, build, run every test
+#   ./dev.sh test-sanitized   the same in build-sanitize/, with AddressSanitizer
+#                             and UndefinedBehaviourSanitizer in every target
 set -euo pipefail
 
 cd "$(dirname "$0")"
@@ -80,6 +82,18 @@ have_display ()
     [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1
 }
 
+# The editor and standalone tests need a display; make one when there is none.
+run_tests ()
+{
+    local dir=$1
+    if have_display; then
+        ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)"
+    else
+        xvfb-run -a -s "-screen 0 1920x1200x24" \
+            ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)"
+    fi
+}
+
 case "${1:-}" in
     run)
         install_missing
@@ -98,16 +112,16 @@ case "${1:-}" in
         packages_without_recommends+=("${test_packages_without_recommends[@]}")
         install_missing
         build build Debug
-        # The editor and standalone tests need a display; make one when there is none.
-        if have_display; then
-            ctest --test-dir build --output-on-failure --parallel "$(nproc)"
-        else
-            xvfb-run -a -s "-screen 0 1920x1200x24" \
-                ctest --test-dir build --output-on-failure --parallel "$(nproc)"
-        fi
+        run_tests build
+        ;;
+    test-sanitized)
+        # Ardour's test skips itself there, so Ardour is not needed.
+        install_missing
+        build build-sanitize Debug -DQB_SANITIZE=ON
+        run_tests build-sanitize
         ;;
     *)
-        echo "usage: $0 run|test" >&2
+        echo "usage: $0 run|test|test-sanitized" >&2
         exit 2
         ;;
 esac

@@ -28,6 +28,7 @@ import sessionfile  # noqa: E402
 HERE = os.path.dirname(os.path.abspath(__file__))
 PLUGIN = "Quillobrantine"
 RATE = 48000
+SKIPPED = 77  # the CTest test's SKIP_RETURN_CODE
 SECONDS = 2.0
 
 # label: (lowest, highest, default, choices), in the order the host lists them.
@@ -235,7 +236,15 @@ def main():
     parser.add_argument("--ardour-lua", default="ardour7-lua")
     parser.add_argument("--ardour-lib", default="/usr/lib/ardour7", help="Ardour's library folder")
     parser.add_argument("--timeout", type=int, default=90, help="seconds for each Ardour process")
+    parser.add_argument("--sanitized", action="store_true",
+                        help="the bundle is built with AddressSanitizer: say why the test cannot run, and skip")
     args = parser.parse_args()
+
+    if args.sanitized:
+        print("SKIPPED: the bundle is built with AddressSanitizer, and Ardour's own programs are not: its scanner "
+              "cannot load the bundle (\"ASan runtime does not come first\"), and with the runtime preloaded it "
+              "hangs at exit inside a system library.")
+        return SKIPPED
 
     ardour_lua = shutil.which(args.ardour_lua)
     scanner = os.path.join(args.ardour_lib, "ardour-vst3-scanner")
