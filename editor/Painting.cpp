@@ -80,8 +80,12 @@ Sparkle sparkleAt (const std::array<float, 96>& left, const std::array<float, 96
         return {};
 
     const auto x = scopePointX (i);
-    // Only the lines are held inside the box; a sparkle flies with the signal.
-    const auto y = scopeCentre - scopeFullScale * sample;
+    // Only the lines are held inside the box; a sparkle flies with the signal,
+    // out of the window from about 13 times full scale on. Held within a
+    // hundred times, it stays out of sight with coordinates that every
+    // conversion to whole pixels can take.
+    constexpr float reach = 100.0f;
+    const auto y = scopeCentre - scopeFullScale * juce::jlimit (-reach, reach, sample);
     const auto r = m * 2.3f + 1.0f;
     return { true, x, y, m, { x - r, y - r, 2.0f * r, 2.0f * r } };
 }

@@ -399,6 +399,35 @@ TEST_F (PaintFixture, SparklesNeedALoudChannelAtTheirSite)
     }
 }
 
+// Values near the float's limit, which a huge dry signal gives the scope,
+// draw as values a hundred times full scale do: every bar and segment at its
+// end, the traces at the box's edge, the sparkles out of the window.
+TEST_F (PaintFixture, HugeDisplayValuesDrawAsTheLargestInSight)
+{
+    const auto feed = [this] (float value)
+    {
+        setBands (value, value);
+        setScope (value, -value);
+        processor.outputLevelLeftDb = processor.outputLevelRightDb = value;
+        Access::tick (*editor);
+        Access::animPhase (*editor) = 1.3f;
+        return render();
+    };
+
+    for (const auto& [width, height] : { std::pair { 1448, 1051 }, std::pair { 900, 653 } })
+    {
+        editor->setSize (width, height);
+
+        for (const auto huge : { 1.0e30f, 3.0e38f, -1.0e30f, -3.0e38f })
+        {
+            SCOPED_TRACE (juce::String (width) + " x " + juce::String (height) + ", " + juce::String (huge));
+            const auto inSight = feed (huge > 0.0f ? 100.0f : -100.0f);
+            const auto drawn = feed (huge);
+            EXPECT_EQ (largestDifference (drawn, inSight, drawn.getBounds()), 0);
+        }
+    }
+}
+
 //==============================================================================
 TEST_F (PaintFixture, WithoutItsSkinTheFaceShowsTheBackgroundUnderThePanels)
 {
@@ -693,14 +722,39 @@ TEST_F (PaintFixture, ATickRepaintsTheEffectAndTheMetersOnlyWhenTheyChange)
 
 TEST_F (PaintFixture, RendersTheFedDisplaysAtTheDesignAndTheSmallestSize)
 {
-    feedLively();
+    struct Display
+    {
+        const char* name;
+        juce::Rectangle<float> area;
+    };
+
+    // Inside each display's box, in design units.
+    const Display displays[] = {
+        { "analyser", { 80.0f, 526.0f, 462.0f, 114.0f } },
+        { "scope", { 1015.0f, 526.0f, 357.0f, 114.0f } },
+        { "meters", { 925.0f, 531.0f, 45.0f, 91.0f } },
+    };
 
     for (const auto& [width, height] : { std::pair { 1448, 1051 }, std::pair { 900, 653 } })
     {
+        SCOPED_TRACE (juce::String (width) + " x " + juce::String (height));
         editor->setSize (width, height);
-        const auto image = render();
-        EXPECT_EQ (image.getWidth(), width);
-        rendering::saveForReview (image, "editor_displays_" + juce::String (width) + "x" + juce::String (height));
+
+        feedLively();
+        const auto lively = render();
+        rendering::saveForReview (lively, "editor_displays_" + juce::String (width) + "x" + juce::String (height));
+
+        feedSilence();
+        const auto silent = render();
+
+        // Bars, traces and lit segments against their absence: far more than
+        // a rounding step apart somewhere in every display.
+        for (const auto& display : displays)
+        {
+            const auto area = display.area.transformedBy (juce::AffineTransform::scale ((float) width / 1448.0f, (float) height / 1051.0f))
+                                  .getSmallestIntegerContainer();
+            EXPECT_GT (largestDifference (lively, silent, area), 150) << display.name;
+        }
     }
 }
 } // namespace
