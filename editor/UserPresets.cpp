@@ -38,7 +38,12 @@ void QuillobrantineAudioProcessorEditor::savePreset (const juce::String& typedNa
     state.setProperty (userPresetNameProperty, name, nullptr);
 
     if (const auto xml = state.createXml())
+    {
+        // A host's state restores with its root in any letters, and the tree
+        // keeps them; a preset file's root must be exact to load again.
+        xml->setTagName (ParamIDs::treeType);
         target.replaceWithText (xml->toString());
+    }
 
     refreshPresetList (name);
 }

@@ -140,6 +140,35 @@ TEST_F (PresetFile, ASavedPresetLoadsBackTheSameValuesAndCarriesItsNameIntoTheNe
     EXPECT_EQ (renamed->getNumAttributes(), 1);
 }
 
+// A host may hand back its project with the root's name in other letters,
+// which a restore accepts: presets saved before it and after it still load.
+TEST_F (PresetFile, PresetsLoadAfterAHostRestoredARootInOtherLetters)
+{
+    open();
+    setUnusualValues();
+    const auto unusual = valuesOf (processor);
+    Access::savePreset (*editor, "Before");
+
+    QuillobrantineAudioProcessor other;
+    other.apvts.getParameter (ParamIDs::effort)->setValueNotifyingHost (0.25f);
+    const auto variant = xmlOfState (stateOf (other));
+    ASSERT_NE (variant, nullptr);
+    variant->setTagName ("parameters");
+    juce::MemoryBlock variantState;
+    juce::AudioProcessor::copyXmlToBinary (*variant, variantState);
+
+    processor.setStateInformation (variantState.getData(), (int) variantState.getSize());
+    const auto restored = valuesOf (processor);
+    ASSERT_EQ (restored, valuesOf (other)) << "the host's state was not restored";
+    Access::savePreset (*editor, "After");
+
+    choose (idOfItemNamed ("Before"));
+    EXPECT_EQ (valuesOf (processor), unusual);
+
+    choose (idOfItemNamed ("After"));
+    EXPECT_EQ (valuesOf (processor), restored);
+}
+
 //==============================================================================
 // One known state, written byte for byte. The file lies beside this test; to
 // write it anew after an intended change of the format, run
