@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <ostream>
 #include <vector>
@@ -144,11 +145,16 @@ TEST_P (HostedDamagedTrailer, IsIgnoredAndTheEffectPlaysOnAndRestoresAGoodStateA
     ASSERT_NE (instance, nullptr);
     instance->prepareToPlay (48000.0, 512);
 
+    const auto defaultValues = valuesOf (*instance);
+
     const std::pair<const char*, float> saved[] = {
-        { "Effort", 0.81f }, { "Mix", 0.66f }, { "Character", 0.8f }, { "Glitch", 1.0f }, { "Bypass", 1.0f }
+        { "Effort", 0.81f }, { "Motion", 0.15f }, { "Space", 0.9f }, { "Glue", 0.8f }, { "Width", 0.8f }, { "Output", 0.6f }, { "Character", 0.8f }, { "Focus", 0.0f }, { "Mix", 0.66f }, { "Reverse Grain", 0.0f }, { "Reverse Grain Amount", 0.1f }, { "Glitch", 0.0f }, { "Glitch Amount", 0.35f }, { "Micro Loop", 0.0f }, { "Micro Loop Amount", 0.05f }, { "Bypass", 0.0f }
     };
+    // What a wrapper that parsed the damaged trailer would restore (the
+    // defaults, Bypass off, or the saved values) differs from this in every
+    // parameter, so a restore that changes anything shows.
     const std::pair<const char*, float> current[] = {
-        { "Effort", 0.2f }, { "Mix", 1.0f }, { "Character", 0.2f }, { "Glitch", 0.0f }, { "Bypass", 0.0f }
+        { "Effort", 0.2f }, { "Motion", 0.7f }, { "Space", 0.6f }, { "Glue", 0.3f }, { "Width", 0.25f }, { "Output", 0.45f }, { "Character", 0.2f }, { "Focus", 1.0f }, { "Mix", 0.9f }, { "Reverse Grain", 1.0f }, { "Reverse Grain Amount", 0.5f }, { "Glitch", 1.0f }, { "Glitch Amount", 0.6f }, { "Micro Loop", 1.0f }, { "Micro Loop Amount", 0.7f }, { "Bypass", 1.0f }
     };
 
     for (const auto& [name, value] : saved)
@@ -162,7 +168,16 @@ TEST_P (HostedDamagedTrailer, IsIgnoredAndTheEffectPlaysOnAndRestoresAGoodStateA
 
     const auto currentBlob = hostBlobOf (*instance);
     const auto currentValues = valuesOf (*instance);
-    ASSERT_NE (currentValues, savedValues);
+
+    ASSERT_EQ (currentValues.size(), std::size (current));
+    ASSERT_EQ (savedValues.size(), std::size (saved));
+
+    for (size_t i = 0; i < currentValues.size(); ++i)
+    {
+        const auto name = instance->getParameters()[(int) i]->getName (100);
+        ASSERT_GT (std::abs (currentValues[i] - defaultValues[i]), 0.01f) << name;
+        ASSERT_GT (std::abs (currentValues[i] - savedValues[i]), 0.01f) << name;
+    }
 
     auto damaged = componentStateOf (goodBlob);
     ASSERT_GT (damaged.getSize(), bankHeaderSize + 8 + (size_t) trailerMarker.length());

@@ -156,8 +156,14 @@ TEST (HostedNonFinite, BadParameterValuesFromTheHostAreIgnored)
 
             juce::MemoryBlock state;
             session.instance->getStateInformation (state);
+
+            // Away from the value looked for, so that only the restore can bring it back.
+            auto* readBack = reader->getParameters()[index];
+            readBack->setValueNotifyingHost (before < 0.5f ? 1.0f : 0.0f);
+            ASSERT_GT (std::abs (readBack->getValue() - before), 0.1f);
+
             reader->setStateInformation (state.getData(), (int) state.getSize());
-            EXPECT_FLOAT_EQ (reader->getParameters()[index]->getValue(), before) << "in the saved state";
+            EXPECT_FLOAT_EQ (readBack->getValue(), before) << "in the saved state";
 
             parameter->setValueNotifyingHost (before);
             EXPECT_TRUE (session.playsOnForASecond());
