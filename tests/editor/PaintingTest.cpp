@@ -728,10 +728,11 @@ TEST_F (PaintFixture, RendersTheFedDisplaysAtTheDesignAndTheSmallestSize)
         juce::Rectangle<float> area;
     };
 
-    // Inside each display's box, in design units.
+    // Inside each display's box, in design units; the scope's part lies
+    // between two sparkle sites, so that only its traces can tell it apart.
     const Display displays[] = {
         { "analyser", { 80.0f, 526.0f, 462.0f, 114.0f } },
-        { "scope", { 1015.0f, 526.0f, 357.0f, 114.0f } },
+        { "scope", { 1116.0f, 526.0f, 50.0f, 114.0f } },
         { "meters", { 925.0f, 531.0f, 45.0f, 91.0f } },
     };
 
