@@ -2,95 +2,490 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace
 {
-// Far deeper than any state this processor writes (two levels), and far
-// shallower than the depth at which the framework's recursive XML parser
-// runs out of stack.
-constexpr int maximumStateNesting = 256;
-
 const juce::Identifier parameterType { "PARAM" };
 const juce::Identifier idProperty { "id" };
 const juce::Identifier valueProperty { "value" };
 
-// An upper bound of the element nesting that parsing the text would reach:
-// every opening '<' counts, only end tags and self-closing tags outside quoted
-// attribute values count back.
-bool nestsTooDeeply (juce::String::CharPointerType text) noexcept
+// Walks the text step by step as the framework's XmlDocument reads it (the
+// same tests on the same characters, so that both agree on where every tag,
+// quoted value, comment and CDATA section ends, also in damaged text) and
+// counts the elements it is inside at once; nothing is built. The parser
+// recurses once per open element, so this count is the depth of its stack.
+// Once the parser has run out of text it opens no more elements, and after
+// the document element it reads nothing, so the walk ends there too. It
+// follows the parser of JUCE 8.0.6 (juce_XmlDocument.cpp): another version's
+// parser must be compared with it, step by step.
+class ParserWalk
 {
-    int depth = 0;
-
-    for (;;)
+public:
+    explicit ParserWalk (juce::String::CharPointerType text) noexcept
+        : input (text)
     {
-        auto c = text.getAndAdvance();
+    }
 
-        if (c == 0)
+    // True when the parser would be inside more than the limit of elements at
+    // once, or would go where this walk does not follow it.
+    bool nestsTooDeeply() noexcept
+    {
+        skipNextWhiteSpace();
+
+        if (outOfData)
             return false;
 
-        if (c != '<')
-            continue;
-
-        if (text.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0)
-        {
-            const auto end = text.indexOf (juce::CharPointer_ASCII ("-->"));
-
-            if (end < 0)
-                return false;
-
-            text += end + 3;
-            continue;
-        }
-
-        if (text.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0)
-        {
-            const auto end = text.indexOf (juce::CharPointer_ASCII ("]]>"));
-
-            if (end < 0)
-                return false;
-
-            text += end + 3;
-            continue;
-        }
-
-        const auto isEndTag = *text == '/';
-
-        if (isEndTag)
-            --depth;
-        else if (++depth > maximumStateNesting)
+        // A document type's entities may expand to any markup.
+        if (input.compareUpTo (juce::CharPointer_ASCII ("<!DOCTYPE"), 9) == 0)
             return true;
 
-        // The rest of the tag, up to its closing '>' outside quotes.
-        juce::juce_wchar quote = 0;
-        juce::juce_wchar previous = 0;
+        int depth = 1;
+        auto tag = readStartTag();
+
+        if (tag != Tag::withChildren)
+            return tag == Tag::refused;
+
+        // Reading the children of the innermost open element.
+        for (;;)
+        {
+            const auto beforeWhiteSpace = input;
+            skipNextWhiteSpace();
+
+            if (outOfData)
+                return false;
+
+            if (*input != '<')
+            {
+                // Text, read from before the white space that was skipped.
+                input = beforeWhiteSpace;
+                const auto step = readText();
+
+                if (step != Step::carryOn)
+                    return step == Step::refused;
+
+                // Text that begins with a processing instruction: the parser
+                // skips it as white space, steps back and reads it again for ever.
+                if (input == beforeWhiteSpace)
+                    return true;
+
+                continue;
+            }
+
+            if (input[1] == '/')
+            {
+                // An end tag ends at its first '>', quotes or not. With none
+                // left, every open element ends at this one.
+                const auto close = input.indexOf ((juce::juce_wchar) '>');
+
+                if (close < 0)
+                    return false;
+
+                input += close + 1;
+
+                if (--depth == 0)
+                    return false;
+
+                continue;
+            }
+
+            if (input[1] == '!' && juce::CharacterFunctions::compareUpTo (input + 2, juce::CharPointer_ASCII ("[CDATA["), 7) == 0)
+            {
+                input += 9;
+                const auto close = input.indexOf (juce::CharPointer_ASCII ("]]>"));
+
+                if (close < 0)
+                    return false;
+
+                input += close + 3;
+                continue;
+            }
+
+            if (++depth > StateXml::maximumNesting)
+                return true;
+
+            switch (readStartTag())
+            {
+                case Tag::withChildren:
+                    break;
+
+                case Tag::childless:
+                    --depth;
+                    break;
+
+                // No element: the parser gives up on the children of the
+                // element around it, which ends there.
+                case Tag::none:
+                    depth -= 2;
+
+                    if (depth == 0)
+                        return false;
+
+                    break;
+
+                case Tag::outOfData:
+                    return false;
+
+                case Tag::refused:
+                    return true;
+            }
+        }
+    }
+
+private:
+    enum class Step
+    {
+        carryOn,
+        outOfData,
+        refused
+    };
+
+    enum class Tag
+    {
+        withChildren,
+        childless,
+        none,
+        outOfData,
+        refused
+    };
+
+    // The parser's own test for the characters of names.
+    static bool isIdentifierChar (juce::juce_wchar c) noexcept
+    {
+        static constexpr juce::uint32 legalChars[] = { 0, 0x7ff6000, 0x87fffffe, 0x7fffffe, 0 };
+
+        if ((int) c < (int) std::size (legalChars) * 32)
+            return (legalChars[c >> 5] & (juce::uint32) (1 << (c & 31))) != 0;
+
+        return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
+    }
+
+    static juce::String::CharPointerType endOfName (juce::String::CharPointerType p) noexcept
+    {
+        while (isIdentifierChar (*p))
+            ++p;
+
+        return p;
+    }
+
+    juce::juce_wchar readNextChar() noexcept
+    {
+        const auto c = input.getAndAdvance();
+
+        if (c == 0)
+        {
+            outOfData = true;
+            --input;
+        }
+
+        return c;
+    }
+
+    // White space, comments and processing instructions.
+    void skipNextWhiteSpace() noexcept
+    {
+        for (;;)
+        {
+            input.incrementToEndOfWhitespace();
+
+            if (input.isEmpty())
+            {
+                outOfData = true;
+                return;
+            }
+
+            if (*input != '<')
+                return;
+
+            const char* end = nullptr;
+
+            if (input[1] == '!' && input[2] == '-' && input[3] == '-')
+            {
+                input += 4;
+                end = "-->";
+            }
+            else if (input[1] == '?')
+            {
+                input += 2;
+                end = "?>";
+            }
+            else
+            {
+                return;
+            }
+
+            const auto close = input.indexOf (juce::CharPointer_ASCII (end));
+
+            if (close < 0)
+            {
+                outOfData = true;
+                return;
+            }
+
+            input += close + (int) std::strlen (end);
+        }
+    }
+
+    // From '&' to where the parser's reading of an entity leaves off.
+    Step readEntity (bool inText) noexcept
+    {
+        ++input;
+
+        for (const auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+        {
+            const auto length = (int) std::strlen (name);
+
+            if (input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII (name), length) == 0)
+            {
+                input += length;
+                return Step::carryOn;
+            }
+        }
+
+        if (*input == '#')
+        {
+            ++input;
+
+            if (*input == 'x' || *input == 'X')
+            {
+                ++input;
+
+                for (int numChars = 0; input[0] != ';'; ++input)
+                {
+                    if (juce::CharacterFunctions::getHexDigitValue (input[0]) < 0 || ++numChars > 8)
+                    {
+                        // The parser steps over the character that stops the
+                        // digits, also over the end of the text.
+                        if (input[0] == 0)
+                            return Step::refused;
+
+                        break;
+                    }
+                }
+
+                ++input;
+            }
+            else if (input[0] >= '0' && input[0] <= '9')
+            {
+                // Any characters count as digits here, quotes and '<' too.
+                for (int numChars = 0;; ++input)
+                {
+                    if (input[0] == 0)
+                        return Step::carryOn;
+
+                    if (input[0] == ';' || ++numChars > 12)
+                        break;
+                }
+
+                ++input;
+            }
+
+            return Step::carryOn;
+        }
+
+        const auto close = input.indexOf ((juce::juce_wchar) ';');
+
+        if (close < 0)
+        {
+            outOfData = true;
+            return Step::outOfData;
+        }
+
+        // With no document type, an unknown entity stands for its own name;
+        // in text, one that begins with '<' is parsed as elements, from a copy
+        // of the name, which this walk does not follow.
+        if (inText && *input == '<')
+            return Step::refused;
+
+        input += close + 1;
+        return Step::carryOn;
+    }
+
+    // From the opening quote to after the closing one.
+    Step readQuotedString() noexcept
+    {
+        const auto quote = readNextChar();
 
         for (;;)
         {
-            c = text.getAndAdvance();
+            const auto c = readNextChar();
 
-            if (c == 0)
-                return false;
+            if (outOfData)
+                return Step::outOfData;
 
-            if (quote != 0)
-            {
-                if (c == quote)
-                    quote = 0;
-            }
-            else if (c == '"' || c == '\'')
-            {
-                quote = c;
-            }
-            else if (c == '>')
-            {
-                if (previous == '/' && ! isEndTag)
-                    --depth;
+            if (c == quote)
+                return Step::carryOn;
 
-                break;
+            --input;
+
+            if (c == '&')
+            {
+                const auto step = readEntity (false);
+
+                if (step != Step::carryOn)
+                    return step;
+
+                continue;
             }
 
-            previous = c;
+            for (;; ++input)
+            {
+                const auto character = *input;
+
+                if (character == quote)
+                {
+                    ++input;
+                    return Step::carryOn;
+                }
+
+                if (character == '&')
+                    break;
+
+                if (character == 0)
+                {
+                    outOfData = true;
+                    return Step::outOfData;
+                }
+            }
         }
     }
+
+    // An element's start tag, up to where the parser either reads its
+    // children or leaves it without.
+    Tag readStartTag() noexcept
+    {
+        skipNextWhiteSpace();
+
+        if (outOfData)
+            return Tag::outOfData;
+
+        if (*input != '<')
+            return Tag::none;
+
+        ++input;
+        auto end = endOfName (input);
+
+        if (end == input)
+        {
+            skipNextWhiteSpace();
+
+            if (outOfData)
+                return Tag::outOfData;
+
+            end = endOfName (input);
+
+            if (end == input)
+                return Tag::none;
+        }
+
+        input = end;
+
+        // Attributes; anything that is none ends the element there, without children.
+        for (;;)
+        {
+            skipNextWhiteSpace();
+
+            if (outOfData)
+                return Tag::outOfData;
+
+            const auto c = *input;
+
+            if (c == '/' && input[1] == '>')
+            {
+                input += 2;
+                return Tag::childless;
+            }
+
+            if (c == '>')
+            {
+                ++input;
+                return Tag::withChildren;
+            }
+
+            if (! isIdentifierChar (c))
+                return Tag::childless;
+
+            input = endOfName (input);
+            skipNextWhiteSpace();
+
+            if (outOfData)
+                return Tag::outOfData;
+
+            if (readNextChar() != '=')
+                return outOfData ? Tag::outOfData : Tag::childless;
+
+            skipNextWhiteSpace();
+
+            if (outOfData)
+                return Tag::outOfData;
+
+            if (*input != '"' && *input != '\'')
+                return Tag::childless;
+
+            const auto step = readQuotedString();
+
+            if (step == Step::outOfData)
+                return Tag::outOfData;
+
+            if (step == Step::refused)
+                return Tag::refused;
+        }
+    }
+
+    // Text between tags, up to the next '<' that begins no comment.
+    Step readText() noexcept
+    {
+        for (;;)
+        {
+            const auto c = *input;
+
+            if (c == 0)
+            {
+                outOfData = true;
+                return Step::outOfData;
+            }
+
+            if (c == '<')
+            {
+                if (! (input[1] == '!' && input[2] == '-' && input[3] == '-'))
+                    return Step::carryOn;
+
+                input += 4;
+                const auto close = input.indexOf (juce::CharPointer_ASCII ("-->"));
+
+                if (close < 0)
+                {
+                    outOfData = true;
+                    return Step::outOfData;
+                }
+
+                input += close + 3;
+                continue;
+            }
+
+            if (c == '&')
+            {
+                const auto step = readEntity (true);
+
+                if (step != Step::carryOn)
+                    return step;
+
+                continue;
+            }
+
+            while (*input != '<' && *input != '&' && *input != 0)
+                ++input;
+        }
+    }
+
+    juce::String::CharPointerType input;
+    bool outOfData = false;
+};
+
+bool nestsTooDeeply (juce::String::CharPointerType text) noexcept
+{
+    return ParserWalk (text).nestsTooDeeply();
 }
 
 // Processing instructions other than the XML declaration: the framework's

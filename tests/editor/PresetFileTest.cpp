@@ -1,5 +1,7 @@
+#include "HiddenNesting.h"
 #include "PresetFixture.h"
 #include "StandardErrorCapture.h"
+#include "StateXml.h"
 
 #include <string>
 
@@ -318,6 +320,8 @@ TEST_F (PresetFile, RefusedFilesChangeNothing)
         { "a document type naming another file", declaration + "<!DOCTYPE PARAMETERS SYSTEM \"/etc/passwd\"><PARAMETERS/>", false },
         { "nesting deep enough to exhaust the stack", declaration + "<PARAMETERS>" + juce::String::repeatedString ("<a>", 100000).toStdString(), false },
         { "nesting past the limit", declaration + "<PARAMETERS>" + juce::String::repeatedString ("<a>", 300).toStdString() + juce::String::repeatedString ("</a>", 300).toStdString() + "</PARAMETERS>", false },
+        { "nesting past the limit behind a quote in an end tag", hiddenNesting::textOf (hiddenNesting::cases[0], 300), false },
+        { "nesting deep enough to exhaust the stack behind a quote in an end tag", hiddenNesting::textOf (hiddenNesting::cases[0], 5000), false },
         { "a processing instruction followed by text", insertAt (effortAt, "<?pi?>text"), false },
         { "a character reference cut off by the end", insertAt (effortAt, std::string ("&#x41\0", 6)), false },
         { "a zero byte inside the root", insertAt (effortAt, std::string ("\0", 1)), false },
@@ -369,6 +373,78 @@ TEST_F (PresetFile, RefusedFilesChangeNothing)
     ASSERT_TRUE (folder().getChildFile ("Case.qbpreset.xml").createDirectory());
     Access::loadUserPreset (*editor, idOfItemNamed ("Case"));
     EXPECT_EQ (valuesOf (processor), values);
+}
+
+// The parser recurses once per element it is inside; whatever it takes for
+// the end of a tag, the reader must count the levels where it counts them.
+TEST_F (PresetFile, NestingIsCountedWhereTheParserReadsItHoweverTheTagsAreWritten)
+{
+    open();
+    const auto limit = StateXml::maximumNesting;
+    const auto file = folder().getChildFile ("Nested.qbpreset.xml");
+
+    auto load = [&] (const std::string& text)
+    {
+        EXPECT_TRUE (file.replaceWithData (text.data(), text.size()));
+        Access::refreshPresetList (*editor, "Nested");
+        Access::loadUserPreset (*editor, idOfItemNamed ("Nested"));
+    };
+
+    for (const auto& c : hiddenNesting::cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto pastTheLimit = hiddenNesting::textOf (c, limit);
+
+        setUnusualValues();
+        processor.apvts.state.setProperty ("marker", "unchanged", nullptr);
+        const auto values = valuesOf (processor);
+        const auto state = stateOf (processor);
+
+        load (pastTheLimit);
+        EXPECT_EQ (stateOf (processor), state);
+
+        // The parser reads every level of the file, and one level fewer is
+        // within the limit.
+        const auto parsed = juce::parseXML (juce::String::fromUTF8 (pastTheLimit.c_str()));
+
+        if (! c.wellFormed)
+        {
+            EXPECT_EQ (parsed, nullptr);
+            continue;
+        }
+
+        ASSERT_NE (parsed, nullptr);
+        ASSERT_EQ (hiddenNesting::depthOf (*parsed), limit + 1);
+
+        load (hiddenNesting::textOf (c, limit - 1));
+        EXPECT_FALSE (processor.apvts.state.hasProperty ("marker")) << "a file at the limit is refused";
+        EXPECT_EQ (hiddenNesting::depthOf (processor.apvts.state), limit);
+        EXPECT_EQ (valuesOf (processor), values);
+    }
+}
+
+// A downloaded preset whose nesting would overflow the stack many times over
+// if the parser were let at it, reached with one click on an arrow.
+TEST_F (PresetFile, TheArrowsStepOntoAFileThatHidesDeepNestingAndChangeNothing)
+{
+    open();
+    auto text = hiddenNesting::textOf (hiddenNesting::cases[0], 43000);
+    ASSERT_GT (text.size(), 300000u);
+    ASSERT_LT ((juce::int64) text.size(), StateXml::maximumFileSize);
+    writeFile ("Downloaded.qbpreset.xml", juce::String::fromUTF8 (text.c_str()));
+    Access::refreshPresetList (*editor, "Default Blessing");
+
+    setUnusualValues();
+    processor.apvts.state.setProperty ("marker", "unchanged", nullptr);
+    const auto state = stateOf (processor);
+
+    // From the first item, "<" wraps round to the last, the user preset.
+    box().setSelectedId (1, juce::dontSendNotification);
+    Access::previousPresetButton (*editor).triggerClick();
+    deliverPendingMessages();
+
+    EXPECT_EQ (box().getText(), "Downloaded");
+    EXPECT_EQ (stateOf (processor), state);
 }
 
 // Damaged copies of a real preset file: whatever the parser makes of them,

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "HiddenNesting.h"
 #include "Signals.h"
 #include "StandardErrorCapture.h"
+#include "StateXml.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
 
@@ -192,6 +196,16 @@ TEST_F (StateFixture, BlocksThatAreNoStateChangeNothing)
     juce::String deep (declaration);
     deep << "<PARAMETERS>" << juce::String::repeatedString ("<a>", 100000);
 
+    const auto& quoteInEndTag = hiddenNesting::cases[0];
+    const auto& swallowedEndTag = *std::find_if (std::begin (hiddenNesting::cases), std::end (hiddenNesting::cases), [] (const auto& c)
+                                                 { return juce::String (c.name).contains ("end tag swallowed"); });
+
+    auto unclosedBefore = [] (const char* what)
+    {
+        return blockOf (std::string (declaration) + "<PARAMETERS>" + what + juce::String::repeatedString ("<a>", 5000).toStdString()
+                        + juce::String::repeatedString ("</a>", 5000).toStdString() + "</PARAMETERS>");
+    };
+
     juce::String billionLaughs (declaration);
     billionLaughs << "<!DOCTYPE PARAMETERS [<!ENTITY x \"&ax;\">]><PARAMETERS userPresetName=\"&x;\"/>";
 
@@ -220,6 +234,13 @@ TEST_F (StateFixture, BlocksThatAreNoStateChangeNothing)
         { "a UTF-8 surrogate", blockOf (valid.toStdString().insert ((size_t) valid.indexOf ("0.25"), "\xed\xa0\x80")), -1 },
         { "broken UTF-8", blockOf (valid.toStdString().insert ((size_t) valid.indexOf ("0.25"), "\xf0")), -1 },
         { "nesting deep enough to exhaust the stack", blockOf (deep), -1 },
+        { "nesting past the limit behind a quote in an end tag", blockOf (hiddenNesting::textOf (quoteInEndTag, 300)), -1 },
+        { "nesting deep enough to exhaust the stack behind a quote in an end tag", blockOf (hiddenNesting::textOf (quoteInEndTag, 5000)), -1 },
+        { "nesting deep enough to exhaust the stack behind end tags that references swallow", blockOf (hiddenNesting::textOf (swallowedEndTag, 5000)), -1 },
+        { "deep nesting after a comment that never closes", unclosedBefore ("<!-- "), -1 },
+        { "deep nesting after a CDATA section that never closes", unclosedBefore ("<![CDATA["), -1 },
+        { "deep nesting after a CDATA section that never closes, opened in a start tag", unclosedBefore ("<y <![CDATA[>"), -1 },
+        { "markup in an entity's name, with a character reference cut off by its end", blockOf (paramsXml ({ { ParamIDs::width, "0.25" } }).replace ("</PARAMETERS>", "&<a>&#x41;</PARAMETERS>")), -1 },
         { "a document type with recursive entities", blockOf (billionLaughs), -1 },
         { "a character reference cut off by the end", blockOf (valid.toStdString().insert ((size_t) valid.indexOf ("<PARAM id=\"effort\""), std::string ("&#x41\0", 6))), -1 },
         { "a processing instruction followed by text", blockOf (valid.replace ("<PARAM id=\"effort\"", "<?pi?>text<PARAM id=\"effort\"")), -1 },
@@ -240,6 +261,50 @@ TEST_F (StateFixture, BlocksThatAreNoStateChangeNothing)
     // The same text, properly delimited, is accepted.
     restore (processor, blockOf (valid));
     EXPECT_FLOAT_EQ (signals::raw (processor, ParamIDs::width), 0.25f);
+}
+
+// The parser recurses once per element it is inside; whatever it takes for
+// the end of a tag, the restore must count the levels where it counts them.
+TEST_F (StateFixture, NestingIsCountedWhereTheParserReadsItHoweverTheTagsAreWritten)
+{
+    const auto limit = StateXml::maximumNesting;
+
+    for (const auto& c : hiddenNesting::cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto pastTheLimit = hiddenNesting::textOf (c, limit);
+
+        processor.apvts.state.setProperty ("marker", "unchanged", nullptr);
+        const auto valuesBefore = valuesOf (processor);
+        const auto blockBefore = save (processor);
+
+        restore (processor, blockOf (pastTheLimit));
+        EXPECT_EQ (valuesOf (processor), valuesBefore);
+        EXPECT_EQ (save (processor), blockBefore);
+
+        // Many times deeper, on the stack of a thread that a host may restore from.
+        hiddenNesting::runWithSecondaryThreadStack ([&]
+                                                    { restore (processor, blockOf (hiddenNesting::textOf (c, 5000))); });
+        EXPECT_EQ (save (processor), blockBefore);
+
+        // The parser reads every level of the text, and one level fewer is
+        // within the limit.
+        const auto parsed = juce::parseXML (juce::String::fromUTF8 (pastTheLimit.c_str()));
+
+        if (! c.wellFormed)
+        {
+            EXPECT_EQ (parsed, nullptr);
+            continue;
+        }
+
+        ASSERT_NE (parsed, nullptr);
+        ASSERT_EQ (hiddenNesting::depthOf (*parsed), limit + 1);
+
+        restore (processor, blockOf (hiddenNesting::textOf (c, limit - 1)));
+        EXPECT_FALSE (processor.apvts.state.hasProperty ("marker")) << "a state at the limit is refused";
+        EXPECT_EQ (hiddenNesting::depthOf (processor.apvts.state), limit);
+        EXPECT_EQ (valuesOf (processor), valuesBefore);
+    }
 }
 
 TEST_F (StateFixture, TheLengthIsCutToTheBytesPresentAndTheTextEndsAtAZeroByte)
