@@ -2,8 +2,9 @@
 // hand-edited file could hold, loaded the way the editor loads a pick from
 // its preset box. Besides memory errors it stops on any framework assertion
 // that is more than a note about names, on a parameter outside its range, on
-// a refused file that changed the state, and on a loaded state that does not
-// survive a save and a restore unchanged.
+// a loaded tree deeper than the reader's limit, on a refused file that
+// changed the state, and on a loaded state that does not survive a save and
+// a restore unchanged.
 
 #include "FuzzSupport.h"
 #include "TestAccess.h"

@@ -1,8 +1,9 @@
 // libFuzzer target for the state restore: any bytes a host or a settings file
 // could hand to setStateInformation. Besides memory errors it stops on any
 // framework assertion that is more than a note about names, on a parameter
-// outside its range, and on a restored state that does not survive a save
-// and a second restore unchanged.
+// outside its range, on a restored tree deeper than the reader's limit, on a
+// parse that overflows a small stack, and on a restored state that does not
+// survive a save and a second restore unchanged.
 
 #include "FuzzSupport.h"
 
@@ -47,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto& processor = harness->processor;
     processor.setStateInformation (harness->baseline.getData(), (int) harness->baseline.getSize());
 
-    processor.setStateInformation (data, (int) std::min (size, (std::size_t) std::numeric_limits<int>::max()));
+    fuzz::runWithSmallStack ([&]
+                             { processor.setStateInformation (data, (int) std::min (size, (std::size_t) std::numeric_limits<int>::max())); });
 
     fuzz::checkState (processor);
     return 0;
