@@ -166,7 +166,38 @@ float QuillobrantineAudioProcessor::characterWidthFactor (int character, float e
     }
 }
 
-void QuillobrantineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void QuillobrantineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    // Before its first preparation the chain has neither memory nor a rate to
+    // run at: the audio passes as it does with the effect bypassed.
+    if (preparedBlockSize <= 0)
+    {
+        processBlockBypassed (buffer, midiMessages);
+        return;
+    }
+
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numSamples <= preparedBlockSize)
+    {
+        processChain (buffer);
+        return;
+    }
+
+    // A block longer than announced would run past the DSP objects' work
+    // memory: it runs as consecutive blocks of the announced size, each one
+    // referring to the caller's channels from its start (for the few channels
+    // there are, the piece's channel table lives inside it: nothing is allocated).
+    auto* const* channels = buffer.getArrayOfWritePointers();
+
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        juce::AudioBuffer<float> piece (channels, buffer.getNumChannels(), start, std::min (preparedBlockSize, numSamples - start));
+        processChain (piece);
+    }
+}
+
+void QuillobrantineAudioProcessor::processChain (juce::AudioBuffer<float>& buffer)
 {
     juce::ScopedNoDenormals noDenormals;
 
