@@ -207,9 +207,11 @@ void QuillobrantineAudioProcessor::processChain (juce::AudioBuffer<float>& buffe
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, numSamples);
 
+    // A tempo that is no number keeps the last one: a NaN would pass the limit
+    // and reach the beat's conversion to whole samples.
     if (auto* hostPlayHead = getPlayHead())
         if (const auto position = hostPlayHead->getPosition())
-            if (const auto bpm = position->getBpm())
+            if (const auto bpm = position->getBpm(); bpm && std::isfinite (*bpm))
                 hostBpm = juce::jlimit (30.0, 300.0, *bpm);
 
     for (int channel = 0; channel < numChannels; ++channel)
