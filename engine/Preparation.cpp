@@ -26,23 +26,46 @@ float QuillobrantineAudioProcessor::rawValue (const char* parameterId) noexcept
     return 0.0f;
 }
 
+double QuillobrantineAudioProcessor::usableSampleRate (double sampleRate) noexcept
+{
+    // JUCE's reverb gives its shortest all-pass no memory below 196 Hz and
+    // overflows an int sizing its combs above 1,309,441 Hz; its chorus cannot
+    // size a delay for a rate below zero or not a number, and never finishes a
+    // phase step at 0 Hz. A rate that is no rate at all means nothing, so it
+    // gets a common one; any other is held where every stage runs: 1 kHz (the
+    // lowest rate the chain is tested at, with exact results) to 768 kHz (the
+    // fastest rate audio interfaces offer).
+    if (! std::isfinite (sampleRate) || sampleRate <= 0.0)
+        return 44100.0;
+
+    return juce::jlimit (1000.0, 768000.0, sampleRate);
+}
+
+int QuillobrantineAudioProcessor::usableBlockSize (int maximumBlockSize) noexcept
+{
+    // No largest block announced: the size JUCE's VST 3 wrapper assumes until
+    // a host sets up processing. Longer blocks are run in pieces anyway.
+    return maximumBlockSize >= 1 ? maximumBlockSize : 1024;
+}
+
 void QuillobrantineAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    currentSampleRate = sampleRate;
+    currentSampleRate = usableSampleRate (sampleRate);
+    preparedBlockSize = usableBlockSize (maximumExpectedSamplesPerBlock);
 
     // The DSP objects always get two channels, so a later change between mono
     // and stereo needs no new preparation.
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) maximumExpectedSamplesPerBlock, 2 };
+    const juce::dsp::ProcessSpec spec { currentSampleRate, (juce::uint32) preparedBlockSize, 2 };
 
     compressor.prepare (spec);
     chorus.prepare (spec);
 
-    const auto twoSeconds = (int) std::ceil (2.0 * sampleRate);
+    const auto twoSeconds = (int) std::ceil (2.0 * currentSampleRate);
     echoBuffer.setSize (2, std::max (twoSeconds, 1));
     historyBuffer.setSize (2, std::max (twoSeconds, 4096));
 
     // Room for the dry copy of the largest block, so processBlock never allocates.
-    dryBuffer.setSize (2, std::max (maximumExpectedSamplesPerBlock, 1));
+    dryBuffer.setSize (2, preparedBlockSize);
 
     resetDspState();
 }

@@ -166,7 +166,38 @@ float QuillobrantineAudioProcessor::characterWidthFactor (int character, float e
     }
 }
 
-void QuillobrantineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void QuillobrantineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    // Before its first preparation the chain has neither memory nor a rate to
+    // run at: the audio passes as it does with the effect bypassed.
+    if (preparedBlockSize <= 0)
+    {
+        processBlockBypassed (buffer, midiMessages);
+        return;
+    }
+
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numSamples <= preparedBlockSize)
+    {
+        processChain (buffer);
+        return;
+    }
+
+    // A block longer than announced would run past the DSP objects' work
+    // memory: it runs as consecutive blocks of the announced size, each one
+    // referring to the caller's channels from its start (for the few channels
+    // there are, the piece's channel table lives inside it: nothing is allocated).
+    auto* const* channels = buffer.getArrayOfWritePointers();
+
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        juce::AudioBuffer<float> piece (channels, buffer.getNumChannels(), start, std::min (preparedBlockSize, numSamples - start));
+        processChain (piece);
+    }
+}
+
+void QuillobrantineAudioProcessor::processChain (juce::AudioBuffer<float>& buffer)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -176,9 +207,11 @@ void QuillobrantineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, numSamples);
 
+    // A tempo that is no number keeps the last one: a NaN would pass the limit
+    // and reach the beat's conversion to whole samples.
     if (auto* hostPlayHead = getPlayHead())
         if (const auto position = hostPlayHead->getPosition())
-            if (const auto bpm = position->getBpm())
+            if (const auto bpm = position->getBpm(); bpm && std::isfinite (*bpm))
                 hostBpm = juce::jlimit (30.0, 300.0, *bpm);
 
     for (int channel = 0; channel < numChannels; ++channel)

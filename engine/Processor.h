@@ -68,6 +68,13 @@ private:
 
     float rawValue (const char* parameterId) noexcept;
 
+    // What prepareToPlay makes of what the caller announced.
+    static double usableSampleRate (double sampleRate) noexcept;
+    static int usableBlockSize (int maximumBlockSize) noexcept;
+
+    // The whole chain on one block of at most preparedBlockSize samples.
+    void processChain (juce::AudioBuffer<float>& buffer);
+
     // What prepareToPlay resets, without its allocations, so the audio thread
     // can start the chain afresh.
     void resetDspState() noexcept;
@@ -251,6 +258,8 @@ private:
     int displayBlockCounter = 0;
 
     double currentSampleRate = 44100.0;
+    // The largest block the chain is sized for; 0 until the first prepareToPlay.
+    int preparedBlockSize = 0;
     double hostBpm = 120.0;
     double lfoPhase = 0.0;
     std::array<float, 2> dustyHeld {};

@@ -4,6 +4,8 @@
 #include "Signals.h"
 #include "TestAccess.h"
 
+#include <limits>
+
 namespace
 {
 using Access = QuillobrantineTestAccess;
@@ -292,6 +294,9 @@ TEST (ProcessBlock, TakesTheHostTempoClampedTo30To300)
         { "too slow", 12.0, true, 30.0 },
         { "no tempo", juce::nullopt, true, 140.0 },
         { "no position", 97.0, false, 140.0 },
+        { "NaN", std::numeric_limits<double>::quiet_NaN(), true, 140.0 },
+        { "+inf", std::numeric_limits<double>::infinity(), true, 140.0 },
+        { "-inf", -std::numeric_limits<double>::infinity(), true, 140.0 },
     };
 
     for (const auto& c : cases)
@@ -318,6 +323,25 @@ TEST (ProcessBlock, TakesTheHostTempoClampedTo30To300)
     buffer.clear();
     signals::process (withoutPlayHead, buffer);
     EXPECT_EQ (Access::hostBpm (withoutPlayHead), 120.0);
+
+    // A host that never reports a finite tempo leaves the default, with the
+    // micro loop playing beats of it.
+    QuillobrantineAudioProcessor neverFinite;
+    signals::setParameter (neverFinite, ParamIDs::microLoop, 1.0f);
+    neverFinite.prepareToPlay (48000.0, 64);
+    FixedTempoPlayHead notANumber (std::numeric_limits<double>::quiet_NaN());
+    neverFinite.setPlayHead (&notANumber);
+    juce::Random random (7);
+
+    for (int block = 0; block < 4; ++block)
+    {
+        signals::fillNoise (buffer, random, 0.5f);
+        signals::process (neverFinite, buffer);
+        EXPECT_TRUE (signals::allFinite (buffer));
+    }
+
+    neverFinite.setPlayHead (nullptr);
+    EXPECT_EQ (Access::hostBpm (neverFinite), 120.0);
 }
 
 TEST (ProcessBlock, EmptyBlocksMoveOnlyTheGainsAndTheDeclickCount)
