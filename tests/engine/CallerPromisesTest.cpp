@@ -179,7 +179,7 @@ TEST (CallerPromises, NoLargestBlockPreparesFor1024Samples)
                 juce::AudioBuffer<float> input (channels, samples);
                 signals::fillNoise (input, noise, 0.5f);
 
-                const auto played = playBoth (twins, input, samples);
+                const auto played = playBoth (twins, input, 1024);
 
                 EXPECT_EQ (played.allocations, 0u);
                 EXPECT_TRUE (sameBits (played.subjectOutput, played.twinOutput)) << samples << " samples";
@@ -292,7 +292,7 @@ TEST (CallerPromises, AudioBeforePreparationPassesAsItCame)
         EXPECT_EQ (Access::autoGain (early), 1.0f);
         EXPECT_EQ (Access::tapSpeed (early), (std::array<float, 4> { 1.0f, 1.5f, 0.75f, 0.5f }));
 
-        // Prepared now, it plays what the twin that never saw early audio plays.
+        // Prepared now, it plays what the twins, which never saw early audio, play.
         early.prepareToPlay (48000.0, 512);
         Access::random (early).setSeed (31);
 
