@@ -232,13 +232,17 @@ TEST (CallerPromises, AnySampleRatePlaysAsTheNearestRateTheChainCanRun)
 
         EXPECT_EQ (Access::currentSampleRate (twins.subject), c.usedRate);
 
-        // Every character once, with the declick between them, in stereo and then in mono.
+        // Every character and every focus, with the declick between them, in
+        // stereo and then in mono.
         juce::Random noise (41);
 
         for (int block = 0; block < 14; ++block)
         {
             for (auto* processor : { &twins.subject, &twins.twin })
+            {
                 signals::setParameter (*processor, ParamIDs::character, (float) (block % 7 % 6));
+                signals::setParameter (*processor, ParamIDs::focus, (float) (block % 4));
+            }
 
             juce::AudioBuffer<float> input (block < 7 ? 2 : 1, blockSize);
             signals::fillNoise (input, noise, 0.5f);
