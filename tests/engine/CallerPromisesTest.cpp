@@ -179,7 +179,7 @@ TEST (CallerPromises, NoLargestBlockPreparesFor1024Samples)
                 juce::AudioBuffer<float> input (channels, samples);
                 signals::fillNoise (input, noise, 0.5f);
 
-                const auto played = playBoth (twins, input, samples);
+                const auto played = playBoth (twins, input, 1024);
 
                 EXPECT_EQ (played.allocations, 0u);
                 EXPECT_TRUE (sameBits (played.subjectOutput, played.twinOutput)) << samples << " samples";
@@ -232,13 +232,17 @@ TEST (CallerPromises, AnySampleRatePlaysAsTheNearestRateTheChainCanRun)
 
         EXPECT_EQ (Access::currentSampleRate (twins.subject), c.usedRate);
 
-        // Every character once, with the declick between them, in stereo and then in mono.
+        // Every character and every focus, with the declick between them, in
+        // stereo and then in mono.
         juce::Random noise (41);
 
         for (int block = 0; block < 14; ++block)
         {
             for (auto* processor : { &twins.subject, &twins.twin })
+            {
                 signals::setParameter (*processor, ParamIDs::character, (float) (block % 7 % 6));
+                signals::setParameter (*processor, ParamIDs::focus, (float) (block % 4));
+            }
 
             juce::AudioBuffer<float> input (block < 7 ? 2 : 1, blockSize);
             signals::fillNoise (input, noise, 0.5f);
@@ -292,7 +296,7 @@ TEST (CallerPromises, AudioBeforePreparationPassesAsItCame)
         EXPECT_EQ (Access::autoGain (early), 1.0f);
         EXPECT_EQ (Access::tapSpeed (early), (std::array<float, 4> { 1.0f, 1.5f, 0.75f, 0.5f }));
 
-        // Prepared now, it plays what the twin that never saw early audio plays.
+        // Prepared now, it plays what the twins, which never saw early audio, play.
         early.prepareToPlay (48000.0, 512);
         Access::random (early).setSeed (31);
 
