@@ -405,16 +405,10 @@ TEST_F (PresetFile, NestingIsCountedWhereTheParserReadsItHoweverTheTagsAreWritte
 
         // The parser reads every level of the file, and one level fewer is
         // within the limit.
-        const auto parsed = juce::parseXML (juce::String::fromUTF8 (pastTheLimit.c_str()));
+        ASSERT_TRUE (hiddenNesting::parserReadsEveryLevel (c, limit));
 
         if (! c.wellFormed)
-        {
-            EXPECT_EQ (parsed, nullptr);
             continue;
-        }
-
-        ASSERT_NE (parsed, nullptr);
-        ASSERT_EQ (hiddenNesting::depthOf (*parsed), limit + 1);
 
         load (hiddenNesting::textOf (c, limit - 1));
         EXPECT_FALSE (processor.apvts.state.hasProperty ("marker")) << "a file at the limit is refused";

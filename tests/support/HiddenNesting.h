@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
@@ -90,6 +91,27 @@ inline int depthOf (const juce::ValueTree& tree)
 
     return deepest + 1;
 }
+
+// Whether the framework's parser itself reads the case's text with `levels`
+// nested elements to a tree that deep, so that a reader refusing it refuses
+// nesting that is really there. A text the parser finds fault with gives no
+// tree at all, which is all that can be checked of it.
+inline ::testing::AssertionResult parserReadsEveryLevel (const Case& c, int levels)
+{
+    const auto parsed = juce::parseXML (juce::String::fromUTF8 (textOf (c, levels).c_str()));
+
+    if (! c.wellFormed)
+        return parsed == nullptr ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "the parser gave a tree";
+
+    if (parsed == nullptr)
+        return ::testing::AssertionFailure() << "the parser gave no tree";
+
+    if (const auto depth = depthOf (*parsed); depth != levels + 1)
+        return ::testing::AssertionFailure() << "the parser read " << depth << " levels";
+
+    return ::testing::AssertionSuccess();
+}
+
 // Runs the function on a thread with the stack that hosts on platforms other
 // than Windows give their secondary threads, from which they may restore a
 // state.
