@@ -19,7 +19,8 @@ const juce::Identifier valueProperty { "value" };
 // Once the parser has run out of text it opens no more elements, and after
 // the document element it reads nothing, so the walk ends there too. It
 // follows the parser of JUCE 8.0.6 (juce_XmlDocument.cpp): another version's
-// parser must be compared with it, step by step.
+// parser must be compared with it, step by step. A document type, whose
+// entities may expand to any markup, is refused before the walk.
 class ParserWalk
 {
 public:
@@ -36,10 +37,6 @@ public:
 
         if (outOfData)
             return false;
-
-        // A document type's entities may expand to any markup.
-        if (input.compareUpTo (juce::CharPointer_ASCII ("<!DOCTYPE"), 9) == 0)
-            return true;
 
         int depth = 1;
         auto tag = readStartTag();
