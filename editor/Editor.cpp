@@ -75,7 +75,7 @@ QuillobrantineAudioProcessorEditor::QuillobrantineAudioProcessorEditor (Quillobr
     effortKnob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     // The one big control sweeps its range in a shorter drag than the others.
     effortKnob.setMouseDragSensitivity (135);
-    effortKnob.setDoubleClickReturnValue (true, 0.37, juce::ModifierKeys::altModifier);
+    effortKnob.setDoubleClickReturnValue (true, Parameters::defaultOf<ParamIDs::effort>, juce::ModifierKeys::altModifier);
 
     setupRotaryKnob (motionKnob, "%");
     setupRotaryKnob (spaceKnob, "%");

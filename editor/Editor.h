@@ -105,6 +105,8 @@ private:
     // firstUserPresetId + k stands for userPresetFiles[k].
     static constexpr int firstUserPresetId = 1000;
     static juce::File presetFolder();
+    // Lists the preset folder into userPresetFiles and adds an item for each.
+    void addUserPresetItems();
     void savePreset (const juce::String& typedName);
     void loadUserPreset (int itemId);
     void showSaveDialog();

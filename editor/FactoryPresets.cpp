@@ -30,8 +30,6 @@ constexpr FactoryPreset factoryPresets[] = {
 };
 
 constexpr int numFactoryPresets = (int) std::size (factoryPresets);
-
-const juce::String userPresetEnding { ".qbpreset" };
 } // namespace
 
 void QuillobrantineAudioProcessorEditor::applyFactoryPreset (int presetId)
@@ -76,29 +74,7 @@ void QuillobrantineAudioProcessorEditor::refreshPresetList (const juce::String& 
     for (int i = 0; i < numFactoryPresets; ++i)
         presetBox.addItem (factoryPresets[i].name, i + 1);
 
-    const auto folder = presetFolder();
-    folder.createDirectory();
-
-    userPresetFiles.clearQuick();
-    userPresetFiles.addArray (folder.findChildFiles (juce::File::findFiles, false, "*.qbpreset.xml"));
-
-    if (! userPresetFiles.isEmpty())
-    {
-        presetBox.addSeparator();
-
-        for (int k = 0; k < userPresetFiles.size(); ++k)
-        {
-            auto name = userPresetFiles.getReference (k).getFileNameWithoutExtension();
-
-            if (name.endsWithIgnoreCase (userPresetEnding))
-                name = name.dropLastCharacters (userPresetEnding.length());
-
-            // A nameless file gets no item, but its identifier stays taken so
-            // that every identifier still names its place in userPresetFiles.
-            if (name.isNotEmpty())
-                presetBox.addItem (name, firstUserPresetId + k);
-        }
-    }
+    addUserPresetItems();
 
     // The last match wins, so a user preset of a factory preset's name is
     // the one chosen.

@@ -2,28 +2,29 @@
 
 #include <array>
 
-#include "ParameterIds.h"
+#include "Parameters.h"
 
 // One value for each of the fifteen parameters, in the parameters' own units.
-// The defaults are the parameters' own. The choice indices are not limited
-// here: whoever turns them back into parameter values limits or maps them.
+// The defaults are the parameters' own, read from their table. The choice
+// indices are not limited here: whoever turns them back into parameter values
+// limits or maps them.
 struct ParameterSnapshot
 {
-    float effort = 0.37f;
-    float motion = 0.42f;
-    float space = 0.28f;
-    float glue = 0.56f;
-    float width = 1.18f;
-    float output = 0.0f;
-    float mix = 1.0f;
-    float reverseAmount = 0.26f;
-    float glitchAmount = 0.18f;
-    float microAmount = 0.24f;
-    int character = 0;
-    int focus = 1;
-    bool reverseGrain = false;
-    bool glitch = false;
-    bool microLoop = false;
+    float effort = Parameters::defaultOf<ParamIDs::effort>;
+    float motion = Parameters::defaultOf<ParamIDs::motion>;
+    float space = Parameters::defaultOf<ParamIDs::space>;
+    float glue = Parameters::defaultOf<ParamIDs::glue>;
+    float width = Parameters::defaultOf<ParamIDs::width>;
+    float output = Parameters::defaultOf<ParamIDs::output>;
+    float mix = Parameters::defaultOf<ParamIDs::mix>;
+    float reverseAmount = Parameters::defaultOf<ParamIDs::reverseAmount>;
+    float glitchAmount = Parameters::defaultOf<ParamIDs::glitchAmount>;
+    float microAmount = Parameters::defaultOf<ParamIDs::microAmount>;
+    int character = (int) Parameters::defaultOf<ParamIDs::character>;
+    int focus = (int) Parameters::defaultOf<ParamIDs::focus>;
+    bool reverseGrain = Parameters::defaultOf<ParamIDs::reverseGrain> > 0.5f;
+    bool glitch = Parameters::defaultOf<ParamIDs::glitch> > 0.5f;
+    bool microLoop = Parameters::defaultOf<ParamIDs::microLoop> > 0.5f;
 };
 
 // The ten continuous fields with their parameters, in the order in which

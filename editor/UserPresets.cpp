@@ -4,7 +4,8 @@
 namespace
 {
 const juce::Identifier userPresetNameProperty { "userPresetName" };
-const char* const presetFileEnding = ".qbpreset.xml";
+// Every user preset file's name is the preset's name followed by this.
+const juce::String presetFileEnding { ".qbpreset.xml" };
 const char* const presetNameField = "presetName";
 } // namespace
 
@@ -14,6 +15,32 @@ juce::File QuillobrantineAudioProcessorEditor::presetFolder()
         .getChildFile ("Drennvale Audio")
         .getChildFile ("Quillobrantine")
         .getChildFile ("Presets");
+}
+
+void QuillobrantineAudioProcessorEditor::addUserPresetItems()
+{
+    const auto folder = presetFolder();
+    folder.createDirectory();
+
+    userPresetFiles.clearQuick();
+    userPresetFiles.addArray (folder.findChildFiles (juce::File::findFiles, false, "*" + presetFileEnding));
+
+    if (userPresetFiles.isEmpty())
+        return;
+
+    presetBox.addSeparator();
+
+    for (int k = 0; k < userPresetFiles.size(); ++k)
+    {
+        // The listing matched the ending, in other letters where the
+        // platform's file names ignore case.
+        const auto name = userPresetFiles.getReference (k).getFileName().dropLastCharacters (presetFileEnding.length());
+
+        // A nameless file gets no item, but its identifier stays taken so
+        // that every identifier still names its place in userPresetFiles.
+        if (name.isNotEmpty())
+            presetBox.addItem (name, firstUserPresetId + k);
+    }
 }
 
 void QuillobrantineAudioProcessorEditor::savePreset (const juce::String& typedName)

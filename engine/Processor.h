@@ -7,7 +7,7 @@
 #include <atomic>
 #include <vector>
 
-#include "ParameterIds.h"
+#include "Parameters.h"
 
 struct QuillobrantineTestAccess;
 
@@ -269,16 +269,16 @@ private:
     juce::Random random;
 
     float autoGain = 1.0f;
-    float smoothedEffort = 0.37f;
-    float smoothedMotion = 0.42f;
-    float smoothedSpace = 0.28f;
-    float smoothedGlue = 0.56f;
-    float smoothedWidth = 1.18f;
-    float smoothedOutputDb = 0.0f;
-    float smoothedMix = 1.0f;
-    float smoothedReverseAmount = 0.26f;
-    float smoothedGlitchAmount = 0.18f;
-    float smoothedMicroAmount = 0.24f;
+    float smoothedEffort = Parameters::defaultOf<ParamIDs::effort>;
+    float smoothedMotion = Parameters::defaultOf<ParamIDs::motion>;
+    float smoothedSpace = Parameters::defaultOf<ParamIDs::space>;
+    float smoothedGlue = Parameters::defaultOf<ParamIDs::glue>;
+    float smoothedWidth = Parameters::defaultOf<ParamIDs::width>;
+    float smoothedOutputDb = Parameters::defaultOf<ParamIDs::output>;
+    float smoothedMix = Parameters::defaultOf<ParamIDs::mix>;
+    float smoothedReverseAmount = Parameters::defaultOf<ParamIDs::reverseAmount>;
+    float smoothedGlitchAmount = Parameters::defaultOf<ParamIDs::glitchAmount>;
+    float smoothedMicroAmount = Parameters::defaultOf<ParamIDs::microAmount>;
     float outputGain = 1.0f;
     int lastCharacter = -1;
     int lastFocus = -1;

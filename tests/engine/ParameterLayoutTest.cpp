@@ -20,17 +20,19 @@ struct ChoiceParameterCase
     int defaultIndex;
 };
 
+// Written out here rather than read from the parameters' table, so that a
+// change there that hosts and saved states would see fails this test.
 const FloatParameterCase floatCases[] = {
-    { ParamIDs::effort, "Effort", 0.0f, 1.0f, 0.001f, 0.37f },
-    { ParamIDs::motion, "Motion", 0.0f, 1.0f, 0.001f, 0.42f },
-    { ParamIDs::space, "Space", 0.0f, 1.0f, 0.001f, 0.28f },
-    { ParamIDs::glue, "Glue", 0.0f, 1.0f, 0.001f, 0.56f },
-    { ParamIDs::width, "Width", 0.0f, 2.0f, 0.001f, 1.18f },
-    { ParamIDs::output, "Output", -24.0f, 24.0f, 0.01f, 0.0f },
-    { ParamIDs::mix, "Mix", 0.0f, 1.0f, 0.001f, 1.0f },
-    { ParamIDs::reverseAmount, "Reverse Grain Amount", 0.0f, 1.0f, 0.001f, 0.26f },
-    { ParamIDs::glitchAmount, "Glitch Amount", 0.0f, 1.0f, 0.001f, 0.18f },
-    { ParamIDs::microAmount, "Micro Loop Amount", 0.0f, 1.0f, 0.001f, 0.24f },
+    { "effort", "Effort", 0.0f, 1.0f, 0.001f, 0.37f },
+    { "motion", "Motion", 0.0f, 1.0f, 0.001f, 0.42f },
+    { "space", "Space", 0.0f, 1.0f, 0.001f, 0.28f },
+    { "glue", "Glue", 0.0f, 1.0f, 0.001f, 0.56f },
+    { "width", "Width", 0.0f, 2.0f, 0.001f, 1.18f },
+    { "output", "Output", -24.0f, 24.0f, 0.01f, 0.0f },
+    { "mix", "Mix", 0.0f, 1.0f, 0.001f, 1.0f },
+    { "reverseAmount", "Reverse Grain Amount", 0.0f, 1.0f, 0.001f, 0.26f },
+    { "glitchAmount", "Glitch Amount", 0.0f, 1.0f, 0.001f, 0.18f },
+    { "microAmount", "Micro Loop Amount", 0.0f, 1.0f, 0.001f, 0.24f },
 };
 
 TEST (ParameterLayout, ListsTheFifteenParametersInCreationOrder)
@@ -84,8 +86,8 @@ TEST (ParameterLayout, ChoicesAndSwitchesHaveTheirTextsAndDefaults)
     QuillobrantineAudioProcessor processor;
 
     const ChoiceParameterCase choiceCases[] = {
-        { ParamIDs::character, "Character", { "Warm", "Wide", "Deep", "Alive", "Dusty", "Strange" }, 0 },
-        { ParamIDs::focus, "Focus", { "Transient", "Body", "Air", "Full" }, 1 },
+        { "character", "Character", { "Warm", "Wide", "Deep", "Alive", "Dusty", "Strange" }, 0 },
+        { "focus", "Focus", { "Transient", "Body", "Air", "Full" }, 1 },
     };
 
     for (const auto& c : choiceCases)
@@ -99,13 +101,13 @@ TEST (ParameterLayout, ChoicesAndSwitchesHaveTheirTextsAndDefaults)
         EXPECT_EQ (signals::raw (processor, c.id), (float) c.defaultIndex);
     }
 
-    EXPECT_EQ (processor.apvts.getParameter (ParamIDs::character)->getCurrentValueAsText(), "Warm");
-    EXPECT_EQ (processor.apvts.getParameter (ParamIDs::focus)->getCurrentValueAsText(), "Body");
+    EXPECT_EQ (processor.apvts.getParameter ("character")->getCurrentValueAsText(), "Warm");
+    EXPECT_EQ (processor.apvts.getParameter ("focus")->getCurrentValueAsText(), "Body");
 
     const std::pair<const char*, const char*> switches[] = {
-        { ParamIDs::reverseGrain, "Reverse Grain" },
-        { ParamIDs::glitch, "Glitch" },
-        { ParamIDs::microLoop, "Micro Loop" },
+        { "reverseGrain", "Reverse Grain" },
+        { "glitch", "Glitch" },
+        { "microLoop", "Micro Loop" },
     };
 
     for (const auto& [id, name] : switches)
