@@ -9,8 +9,11 @@
 # The source comes from the Debian archive this machine already uses (the
 # first one its apt sources name for bookworm), or from QB_DEBIAN_MIRROR.
 # After Debian's patches, the project's own patches in juce-patches/ beside
-# this script are applied; the stamp names them, so a prefix built before a
-# patch was added is built again once.
+# this script are applied. The stamp's name carries a hash of them all, so a
+# prefix built before a patch was added or changed is built again once; it
+# lists each patch's sha256, so that configuring the project can name the
+# mends that a JUCE without the current stamp lacks (cmake/JuceMends.cmake,
+# which computes the same hash).
 #
 #   tools/setup-juce.sh            print the prefix, building it first if needed
 #   tools/setup-juce.sh --archive  print the machine's Debian archive, found as above
@@ -20,7 +23,8 @@ version=8.0.6
 debian_version=8.0.6+ds-2
 
 patch_dir=$(cd "$(dirname "$0")" && pwd)/juce-patches
-patches=("$patch_dir"/*.patch)
+# In bytewise order whatever the locale, the order CMake lists them in.
+mapfile -t patches < <(printf '%s\n' "$patch_dir"/*.patch | LC_ALL=C sort)
 patches_id=$(cat "${patches[@]}" | sha256sum | cut -c 1-12)
 
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/quillobrantine
@@ -38,53 +42,15 @@ fail ()
 }
 
 # Prints the address of the first Debian archive that the machine's apt
-# sources use for bookworm, one-line and deb822 files alike, in the order apt
-# reads them; prints nothing when there is none.
+# sources use for bookworm, as apt itself reads them (one-line and deb822
+# files in its order, disabled entries left out), and with the trailing slash
+# apt adds; prints nothing when there is none. --no-release-info answers from
+# the sources alone, before any 'apt-get update'.
 machine_archive ()
 {
-    local list="" parts="" file
-    eval "$(apt-config shell list Dir::Etc::SourceList/f parts Dir::Etc::SourceParts/d 2>/dev/null)"
-
-    local files=()
-    for file in "$list" "${parts%/}"/*.list "${parts%/}"/*.sources; do
-        [ -f "$file" ] && files+=("$file")
-    done
-    [ ${#files[@]} -gt 0 ] || return 0
-
-    awk '
-        function flush ()
-        {
-            if (types ~ /(^| )deb(-src)?( |$)/ && enabled != "no" && (" " suites " ") ~ / bookworm /)
-                found(uris)
-            types = uris = suites = ""; enabled = "yes"
-        }
-        function found (address)
-        {
-            split(address, first, " ")
-            print first[1]
-            done = 1
-            exit
-        }
-        FNR == 1 { flush() }
-        /^[ \t]*#/ { next }
-        { sub(/#.*/, ""); sub(/[ \t]+$/, "") }
-        FILENAME ~ /\.sources$/ {
-            if ($0 == "") { flush(); next }
-            key = tolower($1); value = $0; sub(/^[^:]*:[ \t]*/, "", value)
-            if (key == "types:") types = value
-            else if (key == "uris:") uris = value
-            else if (key == "suites:") suites = value
-            else if (key == "enabled:") enabled = tolower(value)
-            next
-        }
-        $1 == "deb" || $1 == "deb-src" {
-            line = $0; sub(/^deb(-src)?[ \t]+/, "", line)
-            if (line ~ /^\[/) sub(/^\[[^\]]*\][ \t]*/, "", line)
-            split(line, field, /[ \t]+/)
-            if (field[2] == "bookworm") found(field[1])
-        }
-        END { if (! done) flush() }
-    ' "${files[@]}"
+    local archives
+    archives=$(apt-get indextargets --no-release-info --format '$(REPO_URI)' 'Release: bookworm') || return 1
+    [ -z "$archives" ] || echo "${archives%%$'\n'*}"
 }
 
 if [ "${1:-}" = "--archive" ]; then
@@ -105,7 +71,9 @@ if [ -n "${QB_DEBIAN_MIRROR:-}" ]; then
     mirror=$QB_DEBIAN_MIRROR
     mirror_origin="QB_DEBIAN_MIRROR"
 else
-    mirror=$(machine_archive)
+    mirror=$(machine_archive) \
+        || fail "could not read this machine's apt sources (apt-get's message is above)" \
+                "set QB_DEBIAN_MIRROR to the address of a Debian archive (the folder that holds dists/ and pool/)"
     mirror_origin="this machine's apt sources"
 fi
 mirror=${mirror%/}
@@ -176,7 +144,7 @@ cmake --build "$work/build" >"$work/build.log" 2>&1 \
 [ -f "$prefix/lib/cmake/JUCE-$version/JUCEConfig.cmake" ] \
     || fail "the install left no $prefix/lib/cmake/JUCE-$version/JUCEConfig.cmake"
 
-printf '%s\n' "${patches[@]##*/}" > "$stamp"
+(cd "$patch_dir" && sha256sum -- "${patches[@]##*/}") > "$stamp"
 rm -rf "$work"
 say "JUCE $version ready in $prefix"
 echo "$prefix"
