@@ -14,10 +14,11 @@ namespace StateXml
 // of magnitude; anything bigger is not one.
 constexpr juce::int64 maximumFileSize = 1 << 20;
 
-// Levels of elements, the root's included, that parse lets the framework's
-// recursive parser open at once: far more than this effect writes (two), and
-// far fewer than the 1,600 or so that fill the 512 KB stack of a host's
-// secondary thread (1,000 in a Debug build).
+// The most '<' that parse lets through in a text. Each element the
+// framework's recursive parser opens takes one, so it also bounds the levels
+// open at once: far more than this effect writes (two levels, 18 '<'), and
+// far fewer than the 1,600 or so levels that fill the 512 KB stack of a
+// host's secondary thread (1,000 in a Debug build).
 constexpr int maximumNesting = 256;
 
 // The document element of UTF-8 text, which ends at its first zero byte;

@@ -3,6 +3,7 @@
 #include "StandardErrorCapture.h"
 #include "StateXml.h"
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -304,6 +305,17 @@ TEST_F (PresetFile, RefusedFilesChangeNothing)
 
     const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 
+    // A saved preset holds 18 '<': the declaration's, the root's two tags and
+    // one for each of the fifteen parameters.
+    const auto limit = StateXml::maximumNesting;
+    const auto angleBracketsSaved = (int) std::count (valid.begin(), valid.end(), '<');
+    ASSERT_EQ (angleBracketsSaved, 18);
+
+    auto repeated = [] (const char* what, int times)
+    {
+        return juce::String::repeatedString (what, times).toStdString();
+    };
+
     struct Case
     {
         const char* name;
@@ -329,10 +341,14 @@ TEST_F (PresetFile, RefusedFilesChangeNothing)
         { "a UTF-8 surrogate", insertAt (effortAt, "<!-- \xed\xa0\x80 -->"), false },
         { "broken UTF-8", insertAt (effortAt, "<!-- \xf0 -->"), false },
         { "UTF-16 with a lone surrogate", utf16 (u"<PARAMETERS a=\"\xd800\"/>"), false },
+        { "one '<' past the limit, none nested", insertAt (effortAt, repeated ("<a/>", limit + 1 - angleBracketsSaved)), false },
+        { "markup in an entity's name", insertAt (effortAt, "&<a/>;"), false },
+        { "markup in an entity's name in a value", insertAt (effortAt + 7, "a=\"&<a/>;\" "), false },
         { "one byte over the size limit", padTo ((1 << 20) + 1), false },
         // The limits themselves still load.
         { "exactly the size limit", padTo (1 << 20), true },
-        { "nesting within the limit", declaration + "<PARAMETERS>" + juce::String::repeatedString ("<a>", 200).toStdString() + juce::String::repeatedString ("</a>", 200).toStdString() + "</PARAMETERS>", true },
+        { "the limit of '<', none nested", insertAt (effortAt, repeated ("<a/>", limit - angleBracketsSaved)), true },
+        { "the limit of '<', nested as deep as they go", insertAt (effortAt, repeated ("<a>", (limit - angleBracketsSaved) / 2) + repeated ("</a>", (limit - angleBracketsSaved) / 2)), true },
         { "UTF-16 with a byte-order mark", utf16 (u"<PARAMETERS a=\"\x00e9\"/>"), true },
     };
 
@@ -375,45 +391,31 @@ TEST_F (PresetFile, RefusedFilesChangeNothing)
     EXPECT_EQ (valuesOf (processor), values);
 }
 
-// The parser recurses once per element it is inside; whatever it takes for
-// the end of a tag, the reader must count the levels where it counts them.
-TEST_F (PresetFile, NestingIsCountedWhereTheParserReadsItHoweverTheTagsAreWritten)
+// Nesting that hides from any reader judging where the parser ends a tag is
+// refused all the same, also far past the limit.
+TEST_F (PresetFile, HiddenNestingPastTheLimitIsRefusedHoweverTheTagsAreWritten)
 {
     open();
-    const auto limit = StateXml::maximumNesting;
     const auto file = folder().getChildFile ("Nested.qbpreset.xml");
-
-    auto load = [&] (const std::string& text)
-    {
-        EXPECT_TRUE (file.replaceWithData (text.data(), text.size()));
-        Access::refreshPresetList (*editor, "Nested");
-        Access::loadUserPreset (*editor, idOfItemNamed ("Nested"));
-    };
 
     for (const auto& c : hiddenNesting::cases)
     {
-        SCOPED_TRACE (c.name);
-        const auto pastTheLimit = hiddenNesting::textOf (c, limit);
+        for (const auto levels : { StateXml::maximumNesting, 5000 })
+        {
+            SCOPED_TRACE (juce::String (c.name) + ", " + juce::String (levels) + " levels");
+            const auto text = hiddenNesting::textOf (c, levels);
+            ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+            Access::refreshPresetList (*editor, "Nested");
 
-        setUnusualValues();
-        processor.apvts.state.setProperty ("marker", "unchanged", nullptr);
-        const auto values = valuesOf (processor);
-        const auto state = stateOf (processor);
+            setUnusualValues();
+            processor.apvts.state.setProperty ("marker", "unchanged", nullptr);
+            const auto values = valuesOf (processor);
+            const auto state = stateOf (processor);
 
-        load (pastTheLimit);
-        EXPECT_EQ (stateOf (processor), state);
-
-        // The parser reads every level of the file, and one level fewer is
-        // within the limit.
-        ASSERT_TRUE (hiddenNesting::parserReadsEveryLevel (c, limit));
-
-        if (! c.wellFormed)
-            continue;
-
-        load (hiddenNesting::textOf (c, limit - 1));
-        EXPECT_FALSE (processor.apvts.state.hasProperty ("marker")) << "a file at the limit is refused";
-        EXPECT_EQ (hiddenNesting::depthOf (processor.apvts.state), limit);
-        EXPECT_EQ (valuesOf (processor), values);
+            Access::loadUserPreset (*editor, idOfItemNamed ("Nested"));
+            EXPECT_EQ (valuesOf (processor), values);
+            EXPECT_EQ (stateOf (processor), state);
+        }
     }
 }
 

@@ -241,6 +241,8 @@ TEST_F (StateFixture, BlocksThatAreNoStateChangeNothing)
         { "deep nesting after a CDATA section that never closes", unclosedBefore ("<![CDATA["), -1 },
         { "deep nesting after a CDATA section that never closes, opened in a start tag", unclosedBefore ("<y <![CDATA[>"), -1 },
         { "markup in an entity's name, with a character reference cut off by its end", blockOf (paramsXml ({ { ParamIDs::width, "0.25" } }).replace ("</PARAMETERS>", "&<a>&#x41;</PARAMETERS>")), -1 },
+        { "markup in an entity's name", blockOf (valid.replace ("<PARAM id=\"effort\"", "&<a/>;<PARAM id=\"effort\"")), -1 },
+        { "markup in an entity's name in a value", blockOf (valid.replace ("<PARAMETERS>", "<PARAMETERS userPresetName=\"&<a/>;\">")), -1 },
         { "a document type with recursive entities", blockOf (billionLaughs), -1 },
         { "a character reference cut off by the end", blockOf (valid.toStdString().insert ((size_t) valid.indexOf ("<PARAM id=\"effort\""), std::string ("&#x41\0", 6))), -1 },
         { "a processing instruction followed by text", blockOf (valid.replace ("<PARAM id=\"effort\"", "<?pi?>text<PARAM id=\"effort\"")), -1 },
@@ -263,41 +265,84 @@ TEST_F (StateFixture, BlocksThatAreNoStateChangeNothing)
     EXPECT_FLOAT_EQ (signals::raw (processor, ParamIDs::width), 0.25f);
 }
 
-// The parser recurses once per element it is inside; whatever it takes for
-// the end of a tag, the restore must count the levels where it counts them.
-TEST_F (StateFixture, NestingIsCountedWhereTheParserReadsItHoweverTheTagsAreWritten)
+// Nesting that hides from any reader judging where the parser ends a tag is
+// refused all the same, also far past the limit on the stack of a thread that
+// a host may restore from.
+TEST_F (StateFixture, HiddenNestingPastTheLimitIsRefusedHoweverTheTagsAreWritten)
 {
-    const auto limit = StateXml::maximumNesting;
-
     for (const auto& c : hiddenNesting::cases)
     {
         SCOPED_TRACE (c.name);
-        const auto pastTheLimit = hiddenNesting::textOf (c, limit);
 
         processor.apvts.state.setProperty ("marker", "unchanged", nullptr);
         const auto valuesBefore = valuesOf (processor);
         const auto blockBefore = save (processor);
 
-        restore (processor, blockOf (pastTheLimit));
+        restore (processor, blockOf (hiddenNesting::textOf (c, StateXml::maximumNesting)));
         EXPECT_EQ (valuesOf (processor), valuesBefore);
         EXPECT_EQ (save (processor), blockBefore);
 
-        // Many times deeper, on the stack of a thread that a host may restore from.
         hiddenNesting::runWithSecondaryThreadStack ([&]
                                                     { restore (processor, blockOf (hiddenNesting::textOf (c, 5000))); });
-        EXPECT_EQ (save (processor), blockBefore);
-
-        // The parser reads every level of the text, and one level fewer is
-        // within the limit.
-        ASSERT_TRUE (hiddenNesting::parserReadsEveryLevel (c, limit));
-
-        if (! c.wellFormed)
-            continue;
-
-        restore (processor, blockOf (hiddenNesting::textOf (c, limit - 1)));
-        EXPECT_FALSE (processor.apvts.state.hasProperty ("marker")) << "a state at the limit is refused";
-        EXPECT_EQ (hiddenNesting::depthOf (processor.apvts.state), limit);
         EXPECT_EQ (valuesOf (processor), valuesBefore);
+        EXPECT_EQ (save (processor), blockBefore);
+    }
+}
+
+// The limit is on the '<' in the text, nested or not.
+TEST_F (StateFixture, TextIsReadUpToTheLimitOfItsAngleBrackets)
+{
+    const auto limit = StateXml::maximumNesting;
+
+    // The declaration, the root's two tags and one value hold four '<'.
+    const auto withWidth = paramsXml ({ { ParamIDs::width, "0.25" } });
+
+    auto siblings = [&] (int count)
+    {
+        return withWidth.replace ("</PARAMETERS>", juce::String::repeatedString ("<a/>", count - 4) + "</PARAMETERS>");
+    };
+
+    auto nested = [&] (int levels)
+    {
+        return withWidth.replace ("</PARAMETERS>", juce::String::repeatedString ("<a>", levels) + juce::String::repeatedString ("</a>", levels) + "</PARAMETERS>");
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        int angleBrackets;
+        bool reads;
+    };
+
+    const Case cases[] = {
+        { "the limit, none nested", siblings (limit), limit, true },
+        { "one past the limit, none nested", siblings (limit + 1), limit + 1, false },
+        { "the limit, nested as deep as they go", nested ((limit - 4) / 2), limit, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_EQ (c.text.retainCharacters ("<").length(), c.angleBrackets);
+
+        processor.apvts.state.setProperty ("marker", "unchanged", nullptr);
+        const auto valuesBefore = valuesOf (processor);
+        const auto blockBefore = save (processor);
+
+        restore (processor, blockOf (c.text));
+
+        if (c.reads)
+        {
+            EXPECT_FALSE (processor.apvts.state.hasProperty ("marker"));
+            EXPECT_FLOAT_EQ (signals::raw (processor, ParamIDs::width), 0.25f);
+            signals::setParameter (processor, ParamIDs::width, 1.75f);
+        }
+        else
+        {
+            EXPECT_EQ (valuesOf (processor), valuesBefore);
+            EXPECT_EQ (save (processor), blockBefore);
+        }
     }
 }
 

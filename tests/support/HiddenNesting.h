@@ -1,7 +1,6 @@
 #pragma once
 
-#include <gtest/gtest.h>
-#include <juce_data_structures/juce_data_structures.h>
+#include <juce_core/juce_core.h>
 
 #include <functional>
 #include <string>
@@ -11,7 +10,7 @@
 // for no delimiters, comments and CDATA sections opened where it reads none,
 // and character references that swallow markup. Each is a root "PARAMETERS"
 // holding what hides, then a number of elements nested in each other, all
-// closed again, so that the parser reads every level and ends well.
+// closed again.
 namespace hiddenNesting
 {
 struct Case
@@ -20,19 +19,16 @@ struct Case
     const char* before;
     const char* open;
     const char* close;
-    // Whether the parser ends without error and gives the tree; a text it
-    // finds fault with is thrown away only after it has read every level.
-    bool wellFormed = true;
 };
 
 // clang-format off
 inline const Case cases[] = {
     { "a quote inside an end tag",                      "<x></x '>",               "<x>",                "</x>" },
     { "a double quote inside an end tag",               "<x></x \">",              "<x>",                "</x>" },
-    { "a quote where a start tag expects a name",       "<y '>",                   "<x>",                "</x>", false },
-    { "a quote where a start tag expects '='",          "<y a '>",                 "<x>",                "</x>", false },
+    { "a quote where a start tag expects a name",       "<y '>",                   "<x>",                "</x>" },
+    { "a quote where a start tag expects '='",          "<y a '>",                 "<x>",                "</x>" },
     { "a quote after an unquoted value",                "<y a=b'>",                "<x>",                "</x>" },
-    { "a quote after '/' without '>'",                  "<y a='1'/ '>",            "<x>",                "</x>", false },
+    { "a quote after '/' without '>'",                  "<y a='1'/ '>",            "<x>",                "</x>" },
     { "a quote in text",                                "it's",                    "<x>",                "</x>" },
     { "'/>' inside a quoted value",                     "",                        "<x a=\"/>\">",       "</x>" },
     { "'/>' inside a single-quoted value",              "",                        "<x a='/>'>",         "</x>" },
@@ -68,48 +64,6 @@ inline std::string textOf (const Case& c, int levels)
         text += c.close;
 
     return text + "</PARAMETERS>";
-}
-
-// Levels of elements, the root's included; text is none.
-inline int depthOf (const juce::XmlElement& xml)
-{
-    int deepest = 0;
-
-    for (auto* child : xml.getChildIterator())
-        if (! child->isTextElement())
-            deepest = juce::jmax (deepest, depthOf (*child));
-
-    return deepest + 1;
-}
-
-inline int depthOf (const juce::ValueTree& tree)
-{
-    int deepest = 0;
-
-    for (const auto& child : tree)
-        deepest = juce::jmax (deepest, depthOf (child));
-
-    return deepest + 1;
-}
-
-// Whether the framework's parser itself reads the case's text with `levels`
-// nested elements to a tree that deep, so that a reader refusing it refuses
-// nesting that is really there. A text the parser finds fault with gives no
-// tree at all, which is all that can be checked of it.
-inline ::testing::AssertionResult parserReadsEveryLevel (const Case& c, int levels)
-{
-    const auto parsed = juce::parseXML (juce::String::fromUTF8 (textOf (c, levels).c_str()));
-
-    if (! c.wellFormed)
-        return parsed == nullptr ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "the parser gave a tree";
-
-    if (parsed == nullptr)
-        return ::testing::AssertionFailure() << "the parser gave no tree";
-
-    if (const auto depth = depthOf (*parsed); depth != levels + 1)
-        return ::testing::AssertionFailure() << "the parser read " << depth << " levels";
-
-    return ::testing::AssertionSuccess();
 }
 
 // Runs the function on a thread with the stack that hosts on platforms other
