@@ -70,6 +70,13 @@ enum class Kind
 inline constexpr const char* characterNames[] = { "Warm", "Wide", "Deep", "Alive", "Dusty", "Strange" };
 inline constexpr const char* focusNames[] = { "Transient", "Body", "Air", "Full" };
 
+// A choice's range ends at its last index, so its texts alone say how many there are.
+template <size_t numChoices>
+constexpr float lastIndexOf (const char* const (&)[numChoices])
+{
+    return (float) (numChoices - 1);
+}
+
 struct Definition
 {
     const char* id;
@@ -90,8 +97,8 @@ inline constexpr std::array<Definition, 15> table { {
     { ParamIDs::glue,          "Glue",                 Kind::continuous,   0.0f,  1.0f, 0.001f, 0.56f },
     { ParamIDs::width,         "Width",                Kind::continuous,   0.0f,  2.0f, 0.001f, 1.18f },
     { ParamIDs::output,        "Output",               Kind::continuous, -24.0f, 24.0f, 0.01f,  0.0f },
-    { ParamIDs::character,     "Character",            Kind::choice,       0.0f,  5.0f, 1.0f,   CharacterIndex::warm, characterNames },
-    { ParamIDs::focus,         "Focus",                Kind::choice,       0.0f,  3.0f, 1.0f,   FocusIndex::body, focusNames },
+    { ParamIDs::character,     "Character",            Kind::choice,       0.0f,  lastIndexOf (characterNames), 1.0f, CharacterIndex::warm, characterNames },
+    { ParamIDs::focus,         "Focus",                Kind::choice,       0.0f,  lastIndexOf (focusNames), 1.0f, FocusIndex::body, focusNames },
     { ParamIDs::mix,           "Mix",                  Kind::continuous,   0.0f,  1.0f, 0.001f, 1.0f },
     { ParamIDs::reverseGrain,  "Reverse Grain",        Kind::toggle,       0.0f,  1.0f, 1.0f,   0.0f },
     { ParamIDs::reverseAmount, "Reverse Grain Amount", Kind::continuous,   0.0f,  1.0f, 0.001f, 0.26f },
